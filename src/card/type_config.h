@@ -1,0 +1,16 @@
+// Per-type card set-up: the idle latches of a type, the programming voltage, program mode.
+#pragma once
+
+#include "shell/context.h"
+
+namespace kavor {
+
+// Idle state of the type in TypeIndex; for an index outside 1 to 15 only the idle values.
+void ConfigureForType(Context& c);
+// Programming voltage on (10 ms settle), and off (10 ms, then the 6 V supply off).
+void VppOn(Context& c);
+void VppOff(Context& c);
+// All sockets into program mode for the family of TypeIndex (and Speed), voltage on last.
+void EnterProgramMode(Context& c);
+
+}  // namespace kavor

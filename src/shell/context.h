@@ -1,0 +1,31 @@
+// What every operation works on: the program's one record and the platform it runs on.
+// A test builds as many independent machines as it likes.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/pc_memory.h"
+#include "platform/ports.h"
+#include "shell/global_state.h"
+
+namespace kavor {
+
+// The two programs share the frame; the banner tells them apart.
+enum class Program { kProgrammer, kCardTest };
+
+struct Context {
+  Context(Console& console_, Ports& ports_, Clock& clock_, PcMemory& memory_,
+          Program program_ = Program::kProgrammer)
+      : console(console_), ports(ports_), clock(clock_), memory(memory_), program(program_) {}
+
+  Screen& screen() { return console.screen(); }
+
+  GlobalState state;
+  Console& console;
+  Ports& ports;
+  Clock& clock;
+  PcMemory& memory;
+  Program program;
+};
+
+}  // namespace kavor

@@ -1,0 +1,43 @@
+// The fifteen EPROM types the programmer supports, one row each.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kavor {
+
+// Types that share program mode and the program pulse sequence, named after their first type.
+enum class ProgramFamily { k2716, k2732, k2764, k27256, k27512, k27100 };
+
+// Programming voltage in tenths of a volt, as the labels name it.
+enum class ProgramVoltage : int { k12V5 = 125, k21V = 210, k25V = 250 };
+
+struct EpromType {
+  int16_t index;             // TypeIndex, 1 to 15
+  char key;                  // selection key on the type screen
+  std::string_view menu_line;
+  std::string_view name;     // TypeName, trailing blanks included
+  std::string_view vpp_label;
+  int32_t top;               // EpromTop: size in bytes minus one
+  int16_t base_pulse;        // BasePulse in milliseconds
+  ProgramFamily family;
+  ProgramVoltage voltage;    // the rating its label gives
+
+  int32_t size() const { return top + 1; }
+};
+
+inline constexpr int kTypeCount = 15;
+
+// Rows in index order: TypeCatalogue()[i] has index i + 1.
+const std::array<EpromType, kTypeCount>& TypeCatalogue();
+
+// The row of a TypeIndex, or nothing outside 1 to 15.
+const EpromType* FindType(int type_index);
+
+// Index of the row a type key selects, as the type screen judges it: 1 to 9 for '1' to '9',
+// 10 to 15 for 'A' to 'F'; 0 when the key names no row. Upper-case keys only.
+int TypeIndexForKey(uint8_t key);
+
+}  // namespace kavor
