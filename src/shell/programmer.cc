@@ -1,0 +1,156 @@
+#include "shell/programmer.h"
+
+#include <array>
+#include <string>
+
+#include "card/card.h"
+#include "types/select.h"
+#include "ui/frame.h"
+#include "ui/keys.h"
+
+namespace kavor {
+
+namespace {
+
+constexpr int kNormal = 1;
+constexpr int kFast = 2;
+constexpr int32_t kBufferSegment = 0x4000;
+
+// The commands that run an operation, in the order the menu tests them; P and Q are the
+// menu's own (below). A key with no operation yet does what an unlisted key does.
+struct Command {
+  uint8_t key;
+  void (*operation)(Context&);
+};
+
+constexpr std::array<Command, 2> kCommands{{
+    {'G', AskGangSize},
+    {'T', SelectEpromType},
+}};
+
+constexpr std::array<std::string_view, 12> kMenuLines{
+    " (C) = Copy Eprom to Eprom",
+    " (R) = Read Eprom to Memory buffer",
+    " (W) = Write Memory buffer to Eprom",
+    " (B) = Blank check Eprom",
+    " (V) = Verify Eprom with Memory buffer",
+    " (T) = Type of Eprom",
+    " (G) = Gang size (",
+    " (L) = Load OBJ file to Memory buffer",
+    " (S) = Save Memory buffer to Disk",
+    " (M) = Modify Memory buffer",
+    " (P) = Programming speed ",
+    " (Q) = Quit",
+};
+
+void SetStartValues(GlobalState& s) {
+  s.VppLabel = "";
+  s.TypeName = "";
+  s.EpromTop = 0;
+  s.CheckSum = 0;
+  s.Speed = kNormal;
+  s.GangSize = 1;
+  s.BufferSegment = kBufferSegment;
+}
+
+// The card did not answer: say so and wait for Enter.
+void ShowCardError(Context& c) {
+  Screen& screen = c.screen();
+  screen.SetWindow(1, 1, 79, 25);
+  screen.ClearWindow();
+  screen.GotoXY(1, 10);
+  screen.Write("Tolv60 Eprom card I/O checking Error..");
+  screen.Put(Screen::kBell);
+  screen.Put(Screen::kBell);
+  screen.NewLine();
+  screen.GotoXY(1, 11);
+  screen.Write("press <enter> to quit..");
+  c.console.ReadLine();
+}
+
+void DrawMenu(Context& c) {
+  Screen& screen = c.screen();
+  screen.GotoXY(7, 4);
+  screen.WriteLine("***    Main  Menu   ***");
+  screen.WriteLine(std::string(38, '-'));
+  screen.SetTextColor(kYellow);
+  for (std::string_view line : kMenuLines) {
+    screen.Write(line);
+    if (line == " (G) = Gang size (") {
+      screen.Write(std::to_string(c.state.GangSize) + ")");
+    }
+    screen.NewLine();
+  }
+  screen.Write(" Command = ? ");
+}
+
+void ToggleSpeed(Context& c) {
+  GlobalState& s = c.state;
+  s.Speed = static_cast<int16_t>(s.Speed + 1);
+  if (s.Speed > kFast) s.Speed = kNormal;
+  c.screen().GotoXY(55, 4);
+  c.screen().Write("*\a*\a*\a");
+  s.Proceed = true;
+}
+
+void AskQuit(Context& c) {
+  c.screen().GotoXY(2, 24);
+  c.screen().Write("Quit (Yes/No)?");
+  if (ReadUpperKey(c) == 'Y') c.state.Proceed = false;
+}
+
+}  // namespace
+
+void AskGangSize(Context& c) {
+  Screen& screen = c.screen();
+  screen.GotoXY(1, 22);
+  screen.Write("Gang size (1-4) = ");
+  uint8_t key = 0;
+  do {
+    screen.Write("\b ");
+    key = c.console.ReadKey();
+  } while (key < '1' || key > '4');
+  c.state.Key = key;
+  c.state.GangSize = static_cast<uint16_t>(key - '0');
+  screen.GotoXY(18, 12);
+  screen.Write(std::to_string(c.state.GangSize));
+  screen.Put(Screen::kBell);
+  screen.Put(Screen::kBell);
+  screen.NewLine();
+}
+
+void MainMenu(Context& c) {
+  GlobalState& s = c.state;
+  while (s.Proceed) {
+    ShowBanner(c);
+    DrawMenu(c);
+    ReadUpperKey(c);
+    for (const Command& command : kCommands) {
+      if (s.Key != command.key) continue;
+      command.operation(c);
+      s.Key = ' ';
+      s.Proceed = true;
+    }
+    if (s.Key == 'P') {
+      ToggleSpeed(c);
+    } else if (s.Key == 'Q') {
+      AskQuit(c);
+    }
+  }
+}
+
+int RunProgrammer(Context& c) {
+  InitCard(c);
+  SetStartValues(c.state);
+  if (!CardAnswers(c)) {
+    ShowCardError(c);
+    return 0;
+  }
+  ShowBanner(c);
+  SelectEpromType(c);
+  c.state.Proceed = true;
+  MainMenu(c);
+  return 0;
+}
+
+}  // namespace kavor
