@@ -124,23 +124,53 @@ void SelectSocket(Context& c) {
   WriteLatch(c, Latch::kC, static_cast<uint8_t>(~mask));
 }
 
-void ShortPause(Context& c) { c.clock.Count(kShortPauseSteps); }
+void ShortPause(Context& c) {
+  c.clock.Count(kShortPauseSteps);
+}
 
-void DataDriveOn(Context& c) { Apply(c, {{Latch::kB, kDataDrive, 0}}); }
-void DataDriveOff(Context& c) { Apply(c, {{Latch::kB, 0, kDataDrive}}); }
-void OutputsOn(Context& c) { Apply(c, {{Latch::kB, kOutputEnable, 0}}); }
-void OutputsOff(Context& c) { Apply(c, {{Latch::kB, 0, kOutputEnable}}); }
-void ChipEnablesHigh(Context& c) { WriteLatch(c, Latch::kC, 0xFF); }
-void ChipEnablesLow(Context& c) { WriteLatch(c, Latch::kC, 0x00); }
-void ChipEnableFirst(Context& c) { WriteLatch(c, Latch::kC, 0xFE); }
-void Vcc6On(Context& c) { Apply(c, {{Latch::kA, 0, kVcc6Switch}}); }
-void Vcc6Off(Context& c) { Apply(c, {{Latch::kA, kVcc6Switch, 0}}); }
-void ProgramLineLow(Context& c) { Apply(c, {{Latch::kA, kProgramLine, 0}}); }
-void ProgramLineHigh(Context& c) { Apply(c, {{Latch::kA, 0, kProgramLine}}); }
-void VppSwitchOn(Context& c) { Apply(c, {{Latch::kA, 0, kVppSwitch}}); }
-void VppSwitchOff(Context& c) { Apply(c, {{Latch::kA, kVppSwitch, 0}}); }
+void DataDriveOn(Context& c) {
+  Apply(c, {{Latch::kB, kDataDrive, 0}});
+}
+void DataDriveOff(Context& c) {
+  Apply(c, {{Latch::kB, 0, kDataDrive}});
+}
+void OutputsOn(Context& c) {
+  Apply(c, {{Latch::kB, kOutputEnable, 0}});
+}
+void OutputsOff(Context& c) {
+  Apply(c, {{Latch::kB, 0, kOutputEnable}});
+}
+void ChipEnablesHigh(Context& c) {
+  WriteLatch(c, Latch::kC, 0xFF);
+}
+void ChipEnablesLow(Context& c) {
+  WriteLatch(c, Latch::kC, 0x00);
+}
+void ChipEnableFirst(Context& c) {
+  WriteLatch(c, Latch::kC, 0xFE);
+}
+void Vcc6On(Context& c) {
+  Apply(c, {{Latch::kA, 0, kVcc6Switch}});
+}
+void Vcc6Off(Context& c) {
+  Apply(c, {{Latch::kA, kVcc6Switch, 0}});
+}
+void ProgramLineLow(Context& c) {
+  Apply(c, {{Latch::kA, kProgramLine, 0}});
+}
+void ProgramLineHigh(Context& c) {
+  Apply(c, {{Latch::kA, 0, kProgramLine}});
+}
+void VppSwitchOn(Context& c) {
+  Apply(c, {{Latch::kA, 0, kVppSwitch}});
+}
+void VppSwitchOff(Context& c) {
+  Apply(c, {{Latch::kA, kVppSwitch, 0}});
+}
 
-uint8_t ReadData(Context& c) { return c.ports.In(static_cast<uint16_t>(c.state.DataInPort)); }
+uint8_t ReadData(Context& c) {
+  return c.ports.In(static_cast<uint16_t>(c.state.DataInPort));
+}
 
 void WriteData(Context& c, uint8_t value) {
   c.ports.Out(static_cast<uint16_t>(c.state.DataOutPort), value);

@@ -9,7 +9,9 @@ uint8_t RecordingPorts::In(uint16_t port) {
   return value;
 }
 
-void RecordingPorts::Out(uint16_t port, uint8_t value) { Record({true, port, value}); }
+void RecordingPorts::Out(uint16_t port, uint8_t value) {
+  Record({true, port, value});
+}
 
 void RecordingPorts::Record(const PortAccess& access) {
   accesses_.push_back(access);

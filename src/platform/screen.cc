@@ -2,7 +2,9 @@
 
 namespace kavor {
 
-Screen::Screen() { dirty_.fill(true); }
+Screen::Screen() {
+  dirty_.fill(true);
+}
 
 void Screen::SetWindow(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
@@ -126,7 +128,9 @@ bool Screen::TakeDirtyRow(int row) {
   return dirty;
 }
 
-void Screen::MarkAllDirty() { dirty_.fill(true); }
+void Screen::MarkAllDirty() {
+  dirty_.fill(true);
+}
 
 void Screen::Changed() {
   if (listener_) listener_();

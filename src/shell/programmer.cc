@@ -4,6 +4,9 @@
 #include <string>
 
 #include "card/card.h"
+#include "ops/blank_check.h"
+#include "ops/read.h"
+#include "ops/verify.h"
 #include "types/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
@@ -23,8 +26,11 @@ struct Command {
   void (*operation)(Context&);
 };
 
-constexpr std::array<Command, 2> kCommands{{
+constexpr std::array<Command, 5> kCommands{{
     {'G', AskGangSize},
+    {'R', ReadEprom},
+    {'B', BlankCheck},
+    {'V', VerifyEprom},
     {'T', SelectEpromType},
 }};
 

@@ -15,15 +15,15 @@ enum class ProgramFamily { k2716, k2732, k2764, k27256, k27512, k27100 };
 enum class ProgramVoltage : int { k12V5 = 125, k21V = 210, k25V = 250 };
 
 struct EpromType {
-  int16_t index;             // TypeIndex, 1 to 15
-  char key;                  // selection key on the type screen
+  int16_t index;  // TypeIndex, 1 to 15
+  char key;       // selection key on the type screen
   std::string_view menu_line;
-  std::string_view name;     // TypeName, trailing blanks included
+  std::string_view name;  // TypeName, trailing blanks included
   std::string_view vpp_label;
-  int32_t top;               // EpromTop: size in bytes minus one
-  int16_t base_pulse;        // BasePulse in milliseconds
+  int32_t top;         // EpromTop: size in bytes minus one
+  int16_t base_pulse;  // BasePulse in milliseconds
   ProgramFamily family;
-  ProgramVoltage voltage;    // the rating its label gives
+  ProgramVoltage voltage;  // the rating its label gives
 
   int32_t size() const { return top + 1; }
 };

@@ -13,7 +13,9 @@ namespace {
 constexpr uint16_t kA = 0x394, kB = 0x396, kC = 0x398;
 
 using Writes = std::vector<PortAccess>;
-PortAccess W(uint16_t port, uint8_t value) { return {true, port, value}; }
+PortAccess W(uint16_t port, uint8_t value) {
+  return {true, port, value};
+}
 
 class CardTest : public ::testing::Test {
  protected:
@@ -56,8 +58,8 @@ TEST_F(CardTest, PresenceTestRefusesOnly6Fh) {
 }
 
 TEST_F(CardTest, SelectSocketPullsExactlyOneLineLow) {
-  const std::vector<std::pair<int16_t, uint8_t>> cases{
-      {0, 0xFE}, {1, 0xFD}, {2, 0xFB}, {3, 0xF7}, {4, 0xEF}, {7, 0x7F}};
+  const std::vector<std::pair<int16_t, uint8_t>> cases{{0, 0xFE}, {1, 0xFD}, {2, 0xFB},
+                                                       {3, 0xF7}, {4, 0xEF}, {7, 0x7F}};
   for (const auto& [index, latch] : cases) {
     m.ports.Clear();
     c.state.Socket = index;

@@ -13,7 +13,9 @@ namespace {
 constexpr uint16_t kA = 0x394, kB = 0x396, kC = 0x398;
 
 using Writes = std::vector<PortAccess>;
-PortAccess W(uint16_t port, uint8_t value) { return {true, port, value}; }
+PortAccess W(uint16_t port, uint8_t value) {
+  return {true, port, value};
+}
 
 class TypeConfigTest : public ::testing::Test {
  protected:

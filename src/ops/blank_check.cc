@@ -1,0 +1,47 @@
+#include "ops/blank_check.h"
+
+#include "card/card.h"
+#include "ops/device_common.h"
+#include "ui/frame.h"
+
+namespace kavor {
+
+namespace {
+
+constexpr uint8_t kErased = 0xFF;
+
+void BlankCheckPass(Context& c) {
+  GlobalState& s = c.state;
+  ShowPleaseWait(c);
+  c.screen().GotoXY(2, 9);
+  c.screen().Write("Blank checking...");
+  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
+    BlankCheckSocket(c);
+    WriteResultRow(c);
+  }
+  ClearPleaseWait(c, 19);
+}
+
+}  // namespace
+
+// The pass reads the card only, so a range that passes the buffer's end is no concern here.
+void BlankCheck(Context& c) {
+  RunDeviceOperation(c, {"Blank check: ", 9, false, BlankCheckPass});
+}
+
+void BlankCheckSocket(Context& c) {
+  GlobalState& s = c.state;
+  s.Valid = true;
+  s.ErrorCount = 0;
+  StartSocketRead(c, s.SocketNumber);
+  for (; s.Address <= s.EpromEnd; ++s.Address) {
+    if (ReadData(c) != kErased) {
+      s.Valid = false;
+      ++s.ErrorCount;
+    }
+    NextAddress(c);
+  }
+  ReleaseCard(c);
+}
+
+}  // namespace kavor

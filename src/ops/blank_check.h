@@ -1,0 +1,16 @@
+// The main menu's B command: whether every byte of the range is erased, socket by socket.
+#pragma once
+
+#include "shell/context.h"
+
+namespace kavor {
+
+// Checks sockets 1 to GangSize over EpromStart to EpromEnd, one result row each; offers
+// further checks until Esc. Touches neither the buffer nor CheckSum.
+void BlankCheck(Context& c);
+
+// One check of the socket SocketNumber over the whole range: ErrorCount is the number of
+// bytes other than FFh, Valid whether there were none.
+void BlankCheckSocket(Context& c);
+
+}  // namespace kavor

@@ -1,0 +1,53 @@
+// What the device operations share: the run of an operation inside the status panel (title,
+// ready prompt, one pass per Y or S until Esc), the start of a socket read, the per-socket
+// result row and the refusal of a range that does not fit the buffer.
+#pragma once
+
+#include <string_view>
+
+#include "shell/context.h"
+
+namespace kavor {
+
+// How the ready prompt differs between the programmer and the card test's variants.
+struct PromptOptions {
+  bool first_run_at_once = false;  // the first pass runs before the prompt is shown
+  bool enter_means_yes = false;    // Enter at the prompt repeats the pass like Y
+};
+
+struct DeviceOperation {
+  std::string_view title;
+  int title_column;
+  // Whether a pass walks the buffer from BufferStart, so that a range passing the buffer's
+  // end must be refused before the card is touched.
+  bool walks_buffer;
+  // One full pass over the range, after Y or S.
+  void (*pass)(Context&);
+};
+
+// Status panel, title on its top border, then prompt and pass by turns until Esc, which
+// leaves Proceed false.
+void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOptions options = {});
+
+// The ready prompt at (2, 8): true for Y (and S, after the range dialogue), false for Esc.
+// Every key clears the message rows; other keys ask again silently.
+bool AskReady(Context& c, PromptOptions options = {});
+
+// Whether BufferStart + (EpromEnd - EpromStart) stays within the buffer.
+bool RangeFitsBuffer(const GlobalState& s);
+// Says at (2, 9) that the range passes the buffer's end, with a bell.
+void RefuseBufferEnd(Context& c);
+inline constexpr std::string_view kBufferEndMessage = "Range passes the buffer end";
+
+// Brings the counter of the socket with index `socket` (0 to 7) to EpromStart: BeginRead,
+// SelectSocket, then one NextAddress per address below EpromStart. Address ends at EpromStart.
+void StartSocketRead(Context& c, int socket);
+
+// The result row of socket SocketNumber + 1 at (4, 11 + SocketNumber): ok when Valid, else
+// the error text with ErrorCount and a bell.
+void WriteResultRow(Context& c);
+
+// Blanks `count` columns of message row 19 from column 2, over the please-wait message.
+void ClearPleaseWait(Context& c, int count);
+
+}  // namespace kavor

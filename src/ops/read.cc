@@ -1,0 +1,41 @@
+#include "ops/read.h"
+
+#include "buffer/check_sum.h"
+#include "buffer/walk.h"
+#include "card/card.h"
+#include "ops/device_common.h"
+#include "ui/frame.h"
+#include "ui/hex.h"
+
+namespace kavor {
+
+void ReadEprom(Context& c) {
+  RunDeviceOperation(c, {"Read :", 9, true, ReadPass});
+}
+
+void ReadPass(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  ShowPleaseWait(c);
+  screen.GotoXY(2, 9);
+  screen.Write("Read...");
+  SeekBuffer(c, s.BufferStart);
+  int32_t sum = 0;
+  StartSocketRead(c, 0);
+  while (s.Address <= s.EpromEnd) {
+    SetWalkByte(c, ReadData(c));
+    sum = AddToCheckSum(sum, ReadData(c));
+    ++s.Address;
+    StepBuffer(c);
+    NextAddress(c);
+  }
+  ReleaseCard(c);
+  screen.GotoXY(9, 9);
+  screen.Write("OK!");
+  ClearPleaseWait(c, 15);
+  s.CheckSum = sum;
+  screen.GotoXY(26, 6);
+  screen.Write(FormatHex(s.CheckSum));
+}
+
+}  // namespace kavor

@@ -1,0 +1,26 @@
+// Giving up the rights the program was started with, once it holds the card's ports.
+#pragma once
+
+#include <string>
+
+namespace kavor {
+
+// Drops every privilege: started through sudo as root, the process becomes the invoking
+// user (SUDO_UID, SUDO_GID) with no supplementary groups; started set-user-ID or
+// set-group-ID, it takes its real ids for good. Then all capabilities are cleared and
+// no later program it might start can gain any. Port rights from ioperm and open
+// descriptors are kept. On failure returns false and sets `error` to one line.
+bool DropPrivileges(std::string* error);
+
+// What the process holds now, for checking that nothing is left.
+struct Privileges {
+  unsigned real_uid;
+  unsigned effective_uid;
+  unsigned real_gid;
+  unsigned effective_gid;
+  bool any_capability;  // in the effective, permitted or inheritable set
+  bool no_new_privileges;
+};
+Privileges CurrentPrivileges();
+
+}  // namespace kavor

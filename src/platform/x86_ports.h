@@ -1,0 +1,40 @@
+// Ports on the real card: the PC's I/O ports 390h to 398h, reached through ioperm and
+// inb/outb, or through /dev/port where ioperm is refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/ports.h"
+
+namespace kavor {
+
+class X86Ports : public Ports {
+ public:
+  static constexpr uint16_t kFirstPort = 0x390;
+  static constexpr uint16_t kLastPort = 0x398;
+
+  // Asks for the card's ports. When they cannot be had, returns nothing and sets `error`
+  // to one line: which ports, why, and what would grant them.
+  static std::unique_ptr<X86Ports> Open(std::string* error);
+  ~X86Ports() override;
+  X86Ports(const X86Ports&) = delete;
+  X86Ports& operator=(const X86Ports&) = delete;
+
+  // The card's ports are the even ones from 390h to 398h.
+  static bool IsCardPort(uint16_t port);
+
+  // Both throw std::logic_error for a port that is not the card's, and std::system_error
+  // when /dev/port fails.
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+ private:
+  // `dev_port` is an open /dev/port, or -1 when ioperm granted the ports.
+  explicit X86Ports(int dev_port) : dev_port_(dev_port) {}
+
+  int dev_port_;
+};
+
+}  // namespace kavor

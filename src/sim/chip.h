@@ -1,0 +1,82 @@
+// A simulated EPROM: one catalogue type, its cells, and how it answers the levels on its
+// control pins, after the classic datasheets of its program family.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "types/catalogue.h"
+
+namespace kavor::sim {
+
+// The levels a chip sees on its control pins. `vpp_on` is the programming voltage on its
+// Vpp pin (the shared OE/Vpp pin of the 2732 and 27512); `oe_low` is then false.
+struct ChipPins {
+  bool ce_low;
+  bool oe_low;
+  bool pgm_low;
+  bool vpp_on;
+};
+
+enum class ChipMode {
+  kIdle,     // standby, program inhibit, or a state its datasheet does not define
+  kDrive,    // read or program verify: the chip drives the data lines
+  kProgram,  // the program state: pulse time goes to the byte on the address lines
+};
+
+class Chip {
+ public:
+  static constexpr uint8_t kErased = 0xFF;
+
+  // A blank chip of catalogue type `type_index` (1 to 15; anything else throws).
+  explicit Chip(int type_index);
+
+  const EpromType& type() const { return *type_; }
+  int32_t size() const { return type_->size(); }
+
+  // Addresses are taken modulo the chip's size, as its address pins see the counter.
+  uint8_t Cell(int32_t address) const { return cells_[Wrap(address)]; }
+  void SetCell(int32_t address, uint8_t value) { cells_[Wrap(address)] = value; }
+  // The first `size()` bytes become the cells; cells past the end of `bytes` are erased.
+  void Load(std::span<const uint8_t> bytes);
+  const std::vector<uint8_t>& cells() const { return cells_; }
+
+  // A weak byte needs `pulses` times the pulse time of a healthy byte before it takes.
+  void SetWeakByte(int32_t address, int pulses);
+  // Dead bits never program: they keep the value they have.
+  void SetDeadBits(int32_t address, uint8_t mask);
+  // Pulse time the byte at `address` needs before it takes, in nanoseconds. A healthy byte
+  // needs the shortest trial pulse its type gets at either speed.
+  int64_t NeededNs(int32_t address) const;
+
+  // A programming voltage above the rating ruins the chip: it never programs again and
+  // its outputs are garbage.
+  bool damaged() const { return damaged_; }
+  void Damage() { damaged_ = true; }
+
+  // What the chip does with the levels on its pins (its program family's truth table).
+  ChipMode ModeFor(const ChipPins& pins) const;
+  // The byte it drives at `address` in the drive mode.
+  uint8_t Output(int32_t address) const {
+    return damaged_ ? Garbage(Wrap(address)) : cells_[Wrap(address)];
+  }
+  // Gives the byte at `address` a pulse of `ns` nanoseconds with `data` on the data lines.
+  // Once the byte has had the time it needs, its cells take the data (bits only go from 1
+  // to 0) and its pulse time starts again from nothing. True when the byte took the data.
+  bool Pulse(int32_t address, uint8_t data, int64_t ns);
+
+ private:
+  int32_t Wrap(int32_t address) const { return address & (size() - 1); }
+  static uint8_t Garbage(int32_t address);
+
+  const EpromType* type_;
+  std::vector<uint8_t> cells_;
+  std::vector<int64_t> pulse_ns_;  // accumulated per byte; allocated at the first pulse
+  std::map<int32_t, int> weak_pulses_;
+  std::map<int32_t, uint8_t> dead_bits_;
+  bool damaged_ = false;
+};
+
+}  // namespace kavor::sim

@@ -1,0 +1,223 @@
+#include "ui/frame.h"
+
+#include <array>
+#include <string>
+
+#include "ui/hex.h"
+
+namespace kavor {
+
+namespace {
+
+// The two programs' first banner lines.
+struct Title {
+  std::string_view product;
+  std::string_view version;
+};
+
+constexpr Title kProgrammerTitle{" KAVOR  Eprom Programmer ", " Version 2.42  Model: RZ-58  "};
+constexpr Title kCardTestTitle{" KAVOR   Eprom Programmer ", " Version 2.20  Model: RZ-58  "};
+
+// The speed shown in the banner and the divisor that turns BasePulse into SpeedPulse.
+struct SpeedRow {
+  int16_t speed;
+  std::string_view text;
+  int16_t divisor;
+};
+
+constexpr std::array<SpeedRow, 2> kSpeeds{{{1, "Normal", 1}, {2, "Fast  ", 2}}};
+
+constexpr int kBannerValueColumn = 74;
+
+// Box characters of code page 437.
+constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
+
+constexpr int kPanelWidth = kPanelRight - kPanelLeft + 1;  // 39
+constexpr int kValueColumn = 26;
+constexpr int kStartRow = 3, kEndRow = 4, kBufferRow = 5, kCheckSumRow = 6;
+constexpr int kFirstMessageRow = 8, kLastMessageRow = 19;
+constexpr int kFirstClearedRow = 9;
+constexpr int kClearedWidth = 34;  // columns 2 to 35 of the message area
+
+constexpr std::array<std::string_view, 4> kPanelLabels{
+    " Eprom  starting ADR:", " Eprom    end    ADR:", " Buffer starting ADR:",
+    " Buffer  check   Sum:"};
+
+constexpr int32_t kLastBufferAddress = 0x1FFFF;
+
+void Line(Context& c, int column, int row, int length) {
+  c.state.Counter = static_cast<int16_t>(column);
+  c.state.LineRow = static_cast<int16_t>(row);
+  c.state.LineLength = static_cast<int16_t>(length);
+  DrawLine(c);
+}
+
+void PutAll(Screen& screen, std::initializer_list<uint8_t> characters) {
+  for (uint8_t ch : characters) screen.Put(ch);
+}
+
+// Asks at the value position of a panel row until `accept` takes the entry. `after` runs
+// right after each entry, with the cursor back at the field, and may change the value.
+template <typename Accept, typename After>
+int32_t AskField(Context& c, int row, Accept accept, After after) {
+  Screen& screen = c.screen();
+  for (;;) {
+    screen.GotoXY(kValueColumn, row);
+    int32_t value = ReadHex(c);
+    screen.GotoXY(kValueColumn, row);
+    after(value);
+    if (accept(value)) return value;
+  }
+}
+
+}  // namespace
+
+void ShowBanner(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  const Title& title = c.program == Program::kCardTest ? kCardTestTitle : kProgrammerTitle;
+
+  screen.ClearWindow();
+  screen.SetWindow(1, 1, Screen::kColumns, Screen::kRows);
+  screen.ClearWindow();
+  screen.SetBackground(kBlue);
+  screen.SetTextColor(kLightGreen);
+
+  screen.GotoXY(1, 1);
+  screen.WriteLine(title.product);
+  screen.GotoXY(1, 2);
+  screen.Write(title.version);
+  screen.WriteLine(kReleaseMonthYear);
+  screen.GotoXY(64, 1);
+  screen.Write("   Type : ");
+  screen.Write(s.TypeName);
+  screen.GotoXY(64, 2);
+  screen.Write("   VPP  : ");
+  screen.Write(s.VppLabel);
+  screen.GotoXY(56, 3);
+  screen.WriteLine("Buffer check sum: ");
+  screen.GotoXY(63, 4);
+  screen.Write("PGM speed: ");
+
+  screen.SetTextColor(kLightRed);
+  screen.GotoXY(kBannerValueColumn, 1);
+  screen.Write(s.TypeName);
+  screen.GotoXY(kBannerValueColumn, 2);
+  screen.Write(s.VppLabel);
+  screen.GotoXY(kBannerValueColumn, 3);
+  screen.Write(FormatHex(s.CheckSum));
+  screen.GotoXY(kBannerValueColumn, 4);
+  for (const SpeedRow& row : kSpeeds) {
+    if (row.speed != s.Speed) continue;
+    screen.Write(row.text);
+    s.SpeedPulse = static_cast<int16_t>(s.BasePulse / row.divisor);
+  }
+  screen.SetTextColor(kLightGreen);
+}
+
+void ShowStatusPanel(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  screen.SetWindow(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom);
+  screen.GotoXY(1, 1);
+
+  // Outer box top, with the gap for the operation's title.
+  screen.Put(kTopLeft);
+  Line(c, 2, 1, 5);
+  Line(c, 15, 1, 24);
+  screen.Put(kTopRight);
+  // Inner box with the labels of the four values.
+  PutAll(screen, {kVertical, ' ', kTopLeft});
+  Line(c, 4, 2, kPanelWidth - 6);
+  PutAll(screen, {kTopRight, ' ', kVertical});
+  for (std::string_view label : kPanelLabels) {
+    PutAll(screen, {kVertical, ' ', kVertical});
+    screen.Write(label);
+    screen.Write(std::string(12, ' '));
+    PutAll(screen, {kVertical, ' ', kVertical});
+  }
+  PutAll(screen, {kVertical, ' ', kBottomLeft});
+  Line(c, 4, 7, kPanelWidth - 6);
+  PutAll(screen, {kBottomRight, ' ', kVertical});
+  // Message area and the outer box bottom.
+  for (int row = kFirstMessageRow; row <= kLastMessageRow; ++row) {
+    screen.Put(kVertical);
+    screen.Write(std::string(kPanelWidth - 2, ' '));
+    screen.Put(kVertical);
+  }
+  screen.Put(kBottomLeft);
+  Line(c, 2, 20, kPanelWidth - 2);
+  screen.Put(kBottomRight);
+
+  const std::array<std::pair<int, int32_t>, 4> values{{{kStartRow, s.EpromStart},
+                                                       {kEndRow, s.EpromEnd},
+                                                       {kBufferRow, s.BufferStart},
+                                                       {kCheckSumRow, s.CheckSum}}};
+  for (const auto& [row, value] : values) {
+    screen.GotoXY(kValueColumn, row);
+    screen.Write(FormatHex(value));
+  }
+}
+
+void DrawLine(Context& c) {
+  GlobalState& s = c.state;
+  while (s.LineLength > 0) {
+    c.screen().GotoXY(s.Counter, s.LineRow);
+    c.screen().Put(kHorizontal);
+    ++s.Counter;
+    --s.LineLength;
+  }
+}
+
+void ShowPleaseWait(Context& c) {
+  Screen& screen = c.screen();
+  screen.GotoXY(2, kLastMessageRow);
+  screen.SetBackground(kRed);
+  screen.SetTextColor(kGreen + kBlink);
+  screen.Write(" please wait..");
+  screen.SetTextColor(kYellow);
+  screen.SetBackground(kBlue);
+}
+
+void ClearMessageRows(Context& c) {
+  for (int row = kFirstClearedRow; row <= kLastMessageRow; ++row) {
+    c.screen().GotoXY(2, row);
+    c.screen().Write(std::string(kClearedWidth, ' '));
+  }
+}
+
+void AskAddressRange(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+
+  // EPROM start: a value beyond the top is asked again without a sound.
+  s.EpromStart = AskField(
+      c, kStartRow, [&](int32_t v) { return v <= s.EpromTop; },
+      [&](int32_t v) {
+        if (v == 0) screen.Put('0');
+      });
+
+  // EPROM end: empty or 0 means the top; a value outside start..top rings the bell.
+  const auto end_in_range = [&](int32_t v) { return v >= s.EpromStart && v <= s.EpromTop; };
+  s.EpromEnd = AskField(c, kEndRow, end_in_range, [&](int32_t& v) {
+    if (v == 0) {
+      v = s.EpromTop;
+      screen.WriteLine(FormatHex(s.EpromTop));
+    }
+    if (!end_in_range(v)) screen.Put(Screen::kBell);
+  });
+
+  // Buffer start: above the last buffer address is asked again without a sound; a start at
+  // which the range would run past the buffer's end rings the bell and is asked again.
+  const int32_t length_less_one = s.EpromEnd - s.EpromStart;
+  const auto range_fits = [&](int32_t v) { return v + length_less_one <= kLastBufferAddress; };
+  s.BufferStart = AskField(
+      c, kBufferRow, [&](int32_t v) { return v <= kLastBufferAddress && range_fits(v); },
+      [&](int32_t v) {
+        if (v == 0) screen.WriteLine("0");
+        if (v <= kLastBufferAddress && !range_fits(v)) screen.Put(Screen::kBell);
+      });
+}
+
+}  // namespace kavor

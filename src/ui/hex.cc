@@ -1,0 +1,118 @@
+#include "ui/hex.h"
+
+#include "ui/keys.h"
+
+namespace kavor {
+
+namespace {
+
+constexpr int32_t kAddressSpace = 0x20000;  // one past the largest buffer address
+constexpr int kFieldWidth = 8;              // columns ReadHex clears for its entry
+constexpr size_t kMaxDigits = 5;
+constexpr int kBottomRow = 25;  // ClearToBottom leaves this row alone
+
+// Value of one hex digit, either case; -1 for any other character.
+int DigitValue(uint8_t ch) {
+  const int code = UpperCase(ch);
+  if (code < '0' || (code > '9' && code < 'A')) return -1;
+  int digit = code - '0';
+  if (digit > 9) digit -= 7;
+  return digit > 15 ? -1 : digit;
+}
+
+}  // namespace
+
+std::string FormatHex(int32_t value) {
+  if (value == kAddressSpace) return "20000";
+  // Buffer addresses wrap at 20000h; a negative value is brought into range the same way.
+  int32_t reduced = value % kAddressSpace;
+  if (reduced < 0) reduced += kAddressSpace;
+
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(kMaxDigits, ' ');
+  for (int i = kMaxDigits - 1; i >= 0; --i) {
+    text[i] = kDigits[reduced & 0xF];
+    reduced >>= 4;
+  }
+  // Drop leading zeros: the significant digits move left, blanks fill in behind them.
+  const size_t first = text.find_first_not_of('0');
+  text = text.substr(first == std::string::npos ? kMaxDigits : first);
+  text.resize(kMaxDigits, ' ');
+  if (value == 0) text[0] = '0';
+  return text;
+}
+
+void WriteHex4(Context& c, int32_t value) {
+  const std::string text = FormatHex(value);
+  for (int i = 0; i < 4; ++i) {
+    if (text[i] == ' ') c.screen().Put('0');
+  }
+  c.screen().Write(text);
+}
+
+int32_t ParseHex(Context& c) {
+  GlobalState& s = c.state;
+  s.Valid = false;
+  int32_t result = 0;
+  if (s.HexLine.size() <= kMaxDigits) {
+    s.Valid = true;
+    for (char ch : s.HexLine.str()) {
+      const int digit = DigitValue(static_cast<uint8_t>(ch));
+      if (digit < 0) {
+        s.Valid = false;
+        break;
+      }
+      result = result * 0x10 + digit;
+    }
+  }
+  if (s.Valid) return result;
+  c.screen().Put(Screen::kBell);
+  c.screen().Put(Screen::kBell);
+  c.screen().NewLine();
+  return 0;
+}
+
+int32_t ReadHex(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  s.EntryColumn = static_cast<int16_t>(screen.WhereX());
+  s.EntryRow = static_cast<int16_t>(screen.WhereY());
+  int32_t value = 0;
+  do {
+    screen.GotoXY(s.EntryColumn, s.EntryRow);
+    screen.Write(std::string(kFieldWidth, ' '));
+    screen.Write(std::string(kFieldWidth, static_cast<char>(Screen::kBackspace)));
+    s.HexLine = c.console.ReadLine();
+    value = ParseHex(c);
+  } while (!s.Valid);
+  return value;
+}
+
+void HexDigitKey(Context& c) {
+  GlobalState& s = c.state;
+  s.Key = UpperCase(s.Key);
+  const int digit = DigitValue(s.Key);
+  s.Valid = digit >= 0;
+  if (s.Valid) {
+    s.Counter = static_cast<int16_t>(digit);
+  } else {
+    c.screen().Put(Screen::kBell);
+  }
+}
+
+void ClearToBottom(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  s.Counter = static_cast<int16_t>(screen.WhereX());
+  s.LineRow = static_cast<int16_t>(screen.WhereY());
+  // The buffer screens run in the full screen; the window's height bounds the loop as well,
+  // so that a shorter window cannot make it scroll for ever.
+  const int window_rows = screen.WindowBottom() - screen.WindowTop() + 1;
+  while (screen.WhereY() < kBottomRow && screen.WhereY() < window_rows) {
+    screen.ClearToEndOfLine();
+    screen.NewLine();
+  }
+  screen.GotoXY(s.Counter, s.LineRow);
+}
+
+}  // namespace kavor
