@@ -6,7 +6,8 @@ namespace kavor {
 
 namespace {
 
-// Every glyph of code page 437 lies in the Basic Multilingual Plane.
+// Every glyph of code page 437 lies in the Basic Multilingual Plane. Eight codes a line.
+// clang-format off
 constexpr std::array<char16_t, 256> kGlyphs{
     // 00h-0Fh: code 0 is a blank; the others are the PC's glyphs for the control codes.
     u' ', u'\u263A', u'\u263B', u'\u2665', u'\u2666', u'\u2663', u'\u2660', u'\u2022',
@@ -15,13 +16,18 @@ constexpr std::array<char16_t, 256> kGlyphs{
     u'\u25BA', u'\u25C4', u'\u2195', u'\u203C', u'\u00B6', u'\u00A7', u'\u25AC', u'\u21A8',
     u'\u2191', u'\u2193', u'\u2192', u'\u2190', u'\u221F', u'\u2194', u'\u25B2', u'\u25BC',
     // 20h-7Fh: ASCII, and the house at 7Fh.
-    u' ', u'!', u'"', u'#', u'$', u'%', u'&', u'\'', u'(', u')', u'*', u'+', u',', u'-', u'.',
-    u'/', u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9', u':', u';', u'<', u'=',
-    u'>', u'?', u'@', u'A', u'B', u'C', u'D', u'E', u'F', u'G', u'H', u'I', u'J', u'K', u'L',
-    u'M', u'N', u'O', u'P', u'Q', u'R', u'S', u'T', u'U', u'V', u'W', u'X', u'Y', u'Z', u'[',
-    u'\\', u']', u'^', u'_', u'`', u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j',
-    u'k', u'l', u'm', u'n', u'o', u'p', u'q', u'r', u's', u't', u'u', u'v', u'w', u'x', u'y',
-    u'z', u'{', u'|', u'}', u'~', u'\u2302',
+    u' ', u'!', u'"', u'#', u'$', u'%', u'&', u'\'',
+    u'(', u')', u'*', u'+', u',', u'-', u'.', u'/',
+    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7',
+    u'8', u'9', u':', u';', u'<', u'=', u'>', u'?',
+    u'@', u'A', u'B', u'C', u'D', u'E', u'F', u'G',
+    u'H', u'I', u'J', u'K', u'L', u'M', u'N', u'O',
+    u'P', u'Q', u'R', u'S', u'T', u'U', u'V', u'W',
+    u'X', u'Y', u'Z', u'[', u'\\', u']', u'^', u'_',
+    u'`', u'a', u'b', u'c', u'd', u'e', u'f', u'g',
+    u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o',
+    u'p', u'q', u'r', u's', u't', u'u', u'v', u'w',
+    u'x', u'y', u'z', u'{', u'|', u'}', u'~', u'\u2302',
     // 80h-8Fh: accented letters.
     u'\u00C7', u'\u00FC', u'\u00E9', u'\u00E2', u'\u00E4', u'\u00E0', u'\u00E5', u'\u00E7',
     u'\u00EA', u'\u00EB', u'\u00E8', u'\u00EF', u'\u00EE', u'\u00EC', u'\u00C4', u'\u00C5',
@@ -47,10 +53,13 @@ constexpr std::array<char16_t, 256> kGlyphs{
     u'\u2261', u'\u00B1', u'\u2265', u'\u2264', u'\u2320', u'\u2321', u'\u00F7', u'\u2248',
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
 };
+// clang-format on
 
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t code) { return kGlyphs[code]; }
+char32_t Cp437ToUnicode(uint8_t code) {
+  return kGlyphs[code];
+}
 
 std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   // Code 0 is left out: its blank belongs to the space, 20h.

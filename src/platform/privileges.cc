@@ -69,8 +69,8 @@ bool DropPrivileges(std::string* error) {
 }
 
 Privileges CurrentPrivileges() {
-  Privileges now{getuid(), geteuid(), getgid(), getegid(), true,
-                 prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1};
+  Privileges now{getuid(),  geteuid(), getgid(),
+                 getegid(), true,      prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1};
   __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
   if (CapabilitySets(sets, false)) {
     now.any_capability = false;

@@ -36,13 +36,12 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
-    {KEY_UP, 0x48},    {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D},
-    {KEY_HOME, 0x47},  {KEY_END, 0x4F},   {KEY_PPAGE, 0x49}, {KEY_NPAGE, 0x51},
-    {KEY_IC, 0x52},    {KEY_DC, 0x53},    {KEY_A1, 0x47},    {KEY_C1, 0x4F},
-    {KEY_A3, 0x49},    {KEY_C3, 0x51},    {KEY_F(1), 0x3B},  {KEY_F(2), 0x3C},
-    {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},  {KEY_F(5), 0x3F},  {KEY_F(6), 0x40},
-    {KEY_F(7), 0x41},  {KEY_F(8), 0x42},  {KEY_F(9), 0x43},  {KEY_F(10), 0x44},
-    {KEY_F(11), 0x85}, {KEY_F(12), 0x86},
+    {KEY_UP, 0x48},    {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D}, {KEY_HOME, 0x47},
+    {KEY_END, 0x4F},   {KEY_PPAGE, 0x49}, {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},    {KEY_DC, 0x53},
+    {KEY_A1, 0x47},    {KEY_C1, 0x4F},    {KEY_A3, 0x49},    {KEY_C3, 0x51},    {KEY_F(1), 0x3B},
+    {KEY_F(2), 0x3C},  {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},  {KEY_F(5), 0x3F},  {KEY_F(6), 0x40},
+    {KEY_F(7), 0x41},  {KEY_F(8), 0x42},  {KEY_F(9), 0x43},  {KEY_F(10), 0x44}, {KEY_F(11), 0x85},
+    {KEY_F(12), 0x86},
 };
 
 // Curses key codes of keys that have a character on the PC.
@@ -161,8 +160,8 @@ TerminalConsole::~TerminalConsole() {
 void TerminalConsole::SetUpColours() {
   if (!has_colors() || start_color() == ERR) {
     for (int attr = 0; attr < 256; ++attr) {
-      styles_[attr].attributes = ((attr & 0x08) != 0 ? A_BOLD : 0) |
-                                 ((attr & 0x80) != 0 ? A_BLINK : 0);
+      styles_[attr].attributes =
+          ((attr & 0x08) != 0 ? A_BOLD : 0) | ((attr & 0x80) != 0 ? A_BLINK : 0);
     }
     return;
   }
@@ -188,8 +187,8 @@ void TerminalConsole::SetUpColours() {
     const int background = (attr >> 4) & 0x07;
     Style& style = styles_[attr];
     style.pair = pair_of[bright_colours ? text : text & 7][background];
-    style.attributes = ((!bright_colours && (text & 8) != 0) ? A_BOLD : 0) |
-                       ((attr & 0x80) != 0 ? A_BLINK : 0);
+    style.attributes =
+        ((!bright_colours && (text & 8) != 0) ? A_BOLD : 0) | ((attr & 0x80) != 0 ? A_BLINK : 0);
   }
 }
 
@@ -220,8 +219,8 @@ void TerminalConsole::Repaint() {
   too_small_ = LINES < Screen::kRows || COLS < Screen::kColumns;
   if (too_small_) {
     char notice[96];
-    std::snprintf(notice, sizeof notice, "Terminal is %d x %d; the programmer needs %d x %d.",
-                  COLS, LINES, Screen::kColumns, Screen::kRows);
+    std::snprintf(notice, sizeof notice, "Terminal is %d x %d; the programmer needs %d x %d.", COLS,
+                  LINES, Screen::kColumns, Screen::kRows);
     attrset(A_NORMAL);
     erase();
     mvaddstr(0, 0, notice);
@@ -271,6 +270,8 @@ uint8_t TerminalConsole::ReadKey() {
   return key;
 }
 
-bool TerminalConsole::KeyPressed() { return !pending_.empty() || Fetch(false); }
+bool TerminalConsole::KeyPressed() {
+  return !pending_.empty() || Fetch(false);
+}
 
 }  // namespace kavor

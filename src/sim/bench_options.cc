@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSocketsOption = "--sockets";
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
 
 // Whether new files can be made in the directory: a probe file is created and removed.
 bool CanCreateFilesIn(const fs::path& dir) {

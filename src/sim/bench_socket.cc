@@ -24,7 +24,7 @@ bool BenchSocket::Store() {
   } else {
     std::string error;
     if (!WriteImageFile(*file_, chip_->cells(), error)) {
-      errors_.push_back(error);
+      Report(error);
       return false;
     }
   }
@@ -36,8 +36,12 @@ std::vector<uint8_t> BenchSocket::LoadImage() {
   if (!file_) return memory_image_;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadImageFile(*file_, bytes, error)) errors_.push_back(error);
+  if (!ReadImageFile(*file_, bytes, error)) Report(error);
   return bytes;
+}
+
+void BenchSocket::Report(const std::string& error) {
+  if (errors_.empty() || errors_.back() != error) errors_.push_back(error);
 }
 
 }  // namespace kavor::sim

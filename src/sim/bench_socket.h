@@ -34,6 +34,8 @@ class BenchSocket {
 
  private:
   std::vector<uint8_t> LoadImage();
+  // Keeps an error text; a failure repeated at once is kept once.
+  void Report(const std::string& error);
 
   std::optional<std::filesystem::path> file_;
   std::vector<uint8_t> memory_image_;

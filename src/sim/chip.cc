@@ -47,7 +47,9 @@ constexpr std::array<ModeRule, 16> kModeRules{{
     {F::k27256, L, H, X, H, ChipMode::kProgram},
 }};
 
-bool Matches(Pin rule, bool low) { return rule == Pin::kAny || (rule == Pin::kLow) == low; }
+bool Matches(Pin rule, bool low) {
+  return rule == Pin::kAny || (rule == Pin::kLow) == low;
+}
 
 bool Matches(const ModeRule& rule, const ChipPins& pins) {
   return Matches(rule.ce, pins.ce_low) && Matches(rule.oe, pins.oe_low) &&
@@ -71,9 +73,13 @@ void Chip::Load(std::span<const uint8_t> bytes) {
   std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(n), cells_.end(), kErased);
 }
 
-void Chip::SetWeakByte(int32_t address, int pulses) { weak_pulses_[Wrap(address)] = pulses; }
+void Chip::SetWeakByte(int32_t address, int pulses) {
+  weak_pulses_[Wrap(address)] = pulses;
+}
 
-void Chip::SetDeadBits(int32_t address, uint8_t mask) { dead_bits_[Wrap(address)] = mask; }
+void Chip::SetDeadBits(int32_t address, uint8_t mask) {
+  dead_bits_[Wrap(address)] = mask;
+}
 
 int64_t Chip::NeededNs(int32_t address) const {
   // The shortest trial pulse: half the base pulse at Fast speed, 1 ms for the 27100 family.

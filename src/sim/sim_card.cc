@@ -22,7 +22,9 @@ constexpr int32_t kCounterMask = 0x1FFFF;  // 17 bits
 // size, and two for the 128 KiB types (27100 takes 8, 27101 takes 7).
 constexpr std::array<int, kTypeCount> kLayoutCodes{1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 8, 7};
 
-int LayoutCodeOf(const EpromType& type) { return kLayoutCodes[type.index - 1]; }
+int LayoutCodeOf(const EpromType& type) {
+  return kLayoutCodes[type.index - 1];
+}
 
 // The card's lines, as latches A and B set them.
 struct Lines {
@@ -38,8 +40,8 @@ Lines LinesOf(uint8_t a, uint8_t b) {
   const ProgramVoltage level = (a & kVpp25Select)   ? ProgramVoltage::k25V
                                : (a & kVpp21Select) ? ProgramVoltage::k21V
                                                     : ProgramVoltage::k12V5;
-  return {b & kSocketLayoutMask,       static_cast<int>(level), (a & kVppSwitch) != 0,
-          (a & kProgramLine) == 0,     (b & kOutputEnable) == 0, (b & kDataDrive) == 0};
+  return {b & kSocketLayoutMask,   static_cast<int>(level),  (a & kVppSwitch) != 0,
+          (a & kProgramLine) == 0, (b & kOutputEnable) == 0, (b & kDataDrive) == 0};
 }
 
 // The levels on a chip's pins. The 2732 and 27512 share one OE/Vpp pin: the card puts the
@@ -68,13 +70,17 @@ bool IsCardPort(uint16_t port) {
   return port >= kDataIn && port <= kControlC && (port & 1) == 0;
 }
 
-bool VppIdleEqualsSwitch(uint8_t a) { return ((a & kVppIdle) != 0) == ((a & kVppSwitch) != 0); }
+bool VppIdleEqualsSwitch(uint8_t a) {
+  return ((a & kVppIdle) != 0) == ((a & kVppSwitch) != 0);
+}
 
 }  // namespace
 
 SimCard::SimCard(Clock& clock) : clock_(clock), a_(kIdleA), b_(kIdleB), c_(kIdleC) {}
 
-SimCard::~SimCard() { Flush(); }
+SimCard::~SimCard() {
+  Flush();
+}
 
 uint8_t SimCard::In(uint16_t port) {
   const uint8_t value = Read(port);
@@ -125,9 +131,10 @@ void SimCard::Out(uint16_t port, uint8_t value) {
 void SimCard::WriteLatchA(uint8_t value) {
   const uint8_t old = a_;
   a_ = value;
+  // A clock edge in the same write that releases the reset finds the counter still held.
   if (value & kCounterReset) {
     counter_ = 0;
-  } else if ((old & ~value) & kCounterClock) {
+  } else if ((old & kCounterReset) == 0 && ((old & ~value) & kCounterClock)) {
     counter_ = (counter_ + 1) & kCounterMask;
   }
   // Only the counter clock moved and no pulse runs: no chip sees a change.
@@ -253,7 +260,9 @@ void SimCard::Remove(int socket) {
   Evaluate(0, 0);
 }
 
-Chip* SimCard::ChipIn(int socket) { return ChipOf(At(socket)); }
+Chip* SimCard::ChipIn(int socket) {
+  return ChipOf(At(socket));
+}
 
 void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image) {
   Socket& s = At(socket);
@@ -285,8 +294,9 @@ bool SimCard::HasFault(FaultKind kind) const {
 }
 
 bool SimCard::HasFault(FaultKind kind, int socket) const {
-  return std::any_of(faults_.begin(), faults_.end(),
-                     [kind, socket](const Fault& f) { return f.kind == kind && f.socket == socket; });
+  return std::any_of(faults_.begin(), faults_.end(), [kind, socket](const Fault& f) {
+    return f.kind == kind && f.socket == socket;
+  });
 }
 
 }  // namespace kavor::sim

@@ -81,8 +81,11 @@ class FlickeringPorts : public Ports {
   }
   void Out(uint16_t port, uint8_t value) override {
     if (port != kA) return;
-    if (value & 0x02) address_ = 0;
-    if ((last_a_ & 0x01) && !(value & 0x01)) ++address_;
+    if (value & 0x02) {
+      address_ = 0;  // held in reset
+    } else if ((last_a_ & 0x01) && !(value & 0x01)) {
+      ++address_;
+    }
     last_a_ = value;
   }
 
@@ -127,28 +130,11 @@ TEST_F(DeviceOpsTest, ThePromptOptionsOfTheCardTestVariants) {
     int passes;
   };
   const std::vector<Case> cases{
-      {{},
-       "\r"
-       "x"
-       "y"
-       "\x1b",
-       1},
+      {{}, "\rxy\x1b", 1},
       {{.first_run_at_once = true}, "\x1b", 1},
-      {{.first_run_at_once = true},
-       "\r"
-       "Y"
-       "\x1b",
-       2},
-      {{.enter_means_yes = true},
-       "\r"
-       "x"
-       "\r"
-       "\x1b",
-       2},
-      {{.first_run_at_once = true, .enter_means_yes = true},
-       "\r"
-       "\x1b",
-       2},
+      {{.first_run_at_once = true}, "\rY\x1b", 2},
+      {{.enter_means_yes = true}, "\rx\r\x1b", 2},
+      {{.first_run_at_once = true, .enter_means_yes = true}, "\r\x1b", 2},
   };
   for (const Case& k : cases) {
     testing::TestMachine machine;
@@ -181,8 +167,7 @@ TEST_F(DeviceOpsTest, ARangeIsRefusedWhenItsLastBufferAddressPasses1FFFFh) {
     EXPECT_EQ(RangeFitsBuffer(state), k.fits)
         << std::hex << k.start << " " << k.end << " " << k.buffer_start;
     machine.console.Type("y");
-    EXPECT_THROW(RunDeviceOperation(machine.context, {"Test :", 9, true, CountingPass}),
-                 ScriptEnd);
+    EXPECT_THROW(RunDeviceOperation(machine.context, {"Test :", 9, true, CountingPass}), ScriptEnd);
     EXPECT_EQ(state.ErrorCount, k.fits ? 1 : 0);
     EXPECT_EQ(machine.screen().BellCount(), k.fits ? 0 : 1);
     EXPECT_EQ(machine.screen().Text(42, 13, 27) == kBufferEndMessage, !k.fits)

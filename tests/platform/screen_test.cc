@@ -27,7 +27,7 @@ class ScreenTest : public ::testing::Test {
         screen.Put(static_cast<uint8_t>('A' + (row + column) % 26));
       }
     }
-    before = TextOf(screen);
+    expected = TextOf(screen);
   }
 
   // The pattern with `text` in place at screen `column`, `row`.
@@ -42,8 +42,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   Screen screen;
-  Rows before;
-  Rows& expected = before;
+  Rows expected;  // starts as the pattern
 };
 
 TEST_F(ScreenTest, WrapsAtTheWindowsRightEdge) {
@@ -60,7 +59,7 @@ TEST_F(ScreenTest, WrapsAtTheWindowsRightEdge) {
 }
 
 TEST_F(ScreenTest, ScrollsTheWindowAloneInTheCurrentColours) {
-  const Rows pattern = before;
+  const Rows pattern = expected;
   screen.SetWindow(21, 3, 30, 5);
   screen.SetTextColor(14);
   screen.SetBackground(1);
@@ -79,7 +78,7 @@ TEST_F(ScreenTest, ScrollsTheWindowAloneInTheCurrentColours) {
 }
 
 TEST_F(ScreenTest, WritingTheLastCellOfTheWindowScrollsIt) {
-  const Rows pattern = before;
+  const Rows pattern = expected;
   screen.SetWindow(21, 3, 30, 5);
   screen.GotoXY(8, 3);
   screen.Write("xyz");
@@ -148,8 +147,8 @@ TEST_F(ScreenTest, WindowsThatDoNotFitTheScreenAreIgnored) {
   struct Window {
     int x1, y1, x2, y2;
   };
-  const Window bad[] = {
-      {0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26}, {5, 1, 4, 25}, {1, 9, 80, 8}};
+  const Window bad[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25},
+                        {1, 1, 80, 26}, {5, 1, 4, 25},  {1, 9, 80, 8}};
   for (const Window& w : bad) {
     screen.SetWindow(w.x1, w.y1, w.x2, w.y2);
     EXPECT_EQ(screen.WindowLeft(), 11) << w.x1 << "," << w.y1 << "-" << w.x2 << "," << w.y2;
@@ -199,8 +198,7 @@ TEST_F(ScreenTest, WrittenCellsCarryTheColoursAndTheBlinkBit) {
       {10, 1, 0x1A, 10, 1, false},       // light green on blue
       {2 + 128, 4, 0xC2, 2, 4, true},    // blinking green on red
       {15 + 128, 7, 0xFF, 15, 7, true},  // blinking white on light grey
-      {7, 0, 0x07, 7, 0, false},
-      {12, 9, 0x1C, 12, 1, false},  // backgrounds have three bits
+      {7, 0, 0x07, 7, 0, false},        {12, 9, 0x1C, 12, 1, false},  // backgrounds have three bits
   };
   int column = 1;
   for (const Case& c : cases) {

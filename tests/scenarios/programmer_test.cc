@@ -92,7 +92,7 @@ TEST_F(ProgrammerScenario, ChoosingBShowsThe27256AInTheBannerAndTheMenu) {
   EXPECT_EQ(Colour(2, 6), 14);
   EXPECT_EQ(At(1, 16, 25), " (P) = Programming speed ");
   EXPECT_EQ(At(1, 17, 12), " (Q) = Quit ");
-  EXPECT_EQ(At(1, 18, 14), " Command = ? ");
+  EXPECT_EQ(At(1, 18, 13), " Command = ? ");
   EXPECT_EQ(m.screen().WhereX(), 14);
   EXPECT_EQ(m.screen().WhereY(), 18);
 }

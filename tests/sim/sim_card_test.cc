@@ -44,7 +44,8 @@ TEST_F(SimCardTest, CounterIsHeldByResetAndCountsFallingClockEdges) {
        1},
       {"other latch A bits leave it", {{kA, 0x0C}, {kA, 0x0D}, {kA, 0x0C}, {kA, 0xF4}}, 1},
       {"latches B and C leave it",
-       {{kA, 0x0C}, {kA, 0x0D}, {kA, 0x0C}, {kB, 0x00}, {kC, 0x00}, {kB, 0xFF}}, 1},
+       {{kA, 0x0C}, {kA, 0x0D}, {kA, 0x0C}, {kB, 0x00}, {kC, 0x00}, {kB, 0xFF}},
+       1},
   };
   for (const Case& test : cases) {
     SimCard fresh(clock);
@@ -132,7 +133,7 @@ TEST_F(SimCardTest, ALatchAWriteThatLeavesVppIdleEqualToVppSwitchIsRecordedOnce)
     bool fault;
   };
   // From 0Fh (VppIdle set, VppSwitch clear): bit 2 VppIdle, bit 4 VppSwitch.
-  const std::vector<Case> cases{{0x1B, false}, {0x0B, true}, {0x0A, false},
+  const std::vector<Case> cases{{0x1B, false}, {0x0B, true},  {0x5B, false},
                                 {0x1F, true},  {0x0F, false}, {0x0E, false}};
   for (const Case& test : cases) {
     card.Out(kA, 0x0F);
@@ -176,7 +177,9 @@ TEST_F(SimCardTest, ChipsDriveInReadModeTheyAndTogetherAndSeeTheCounterModuloThe
 }
 
 TEST_F(SimCardTest, AnEnabledChipUnderAnotherLayoutStaysSilentAndIsRecordedOnce) {
-  card.Insert(2, Chip(7));  // 2764A wants layout 3
+  Chip chip(7);  // a 2764A wants layout 3
+  chip.SetCell(0, 0x5A);
+  card.Insert(2, chip);
   Run({{kB, 0x84}, {kA, 0x0C}});
   card.Out(kC, 0xFD);
   card.Out(kC, 0xFC);  // still enabled: no second record
@@ -186,7 +189,7 @@ TEST_F(SimCardTest, AnEnabledChipUnderAnotherLayoutStaysSilentAndIsRecordedOnce)
   EXPECT_EQ(card.faults()[0].socket, 2);
   EXPECT_EQ(card.faults()[0].port, kC);
   card.Out(kB, 0x83);
-  EXPECT_EQ(card.In(kDataIn), 0xFF) << "its own layout: it answers";
+  EXPECT_EQ(card.In(kDataIn), 0x5A) << "its own layout: it answers";
   EXPECT_EQ(card.faults().size(), 1u);
   card.Out(kC, 0xFF);
   card.Out(kB, 0x84);

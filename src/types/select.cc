@@ -1,0 +1,56 @@
+#include "types/select.h"
+
+#include "card/type_config.h"
+#include "types/catalogue.h"
+#include "ui/frame.h"
+#include "ui/keys.h"
+
+namespace kavor {
+
+namespace {
+
+constexpr int kPromptRow = 21;
+constexpr int kKeyColumn = 21;  // just after the prompt
+
+// Makes `type` the selected type over the whole EPROM and configures the card for it.
+void ApplyType(Context& c, const EpromType& type) {
+  GlobalState& s = c.state;
+  s.TypeIndex = type.index;
+  s.TypeName = type.name;
+  s.VppLabel = type.vpp_label;
+  s.EpromTop = type.top;
+  s.BasePulse = type.base_pulse;
+  s.EpromStart = 0;
+  s.EpromEnd = s.EpromTop;
+  s.BufferStart = 0;
+  ConfigureForType(c);
+}
+
+}  // namespace
+
+void SelectEpromType(Context& c) {
+  Screen& screen = c.screen();
+  ShowBanner(c);
+  screen.GotoXY(1, 4);
+  screen.WriteLine("===== Eprom type select =====");
+  screen.NewLine();
+  for (const EpromType& type : TypeCatalogue()) screen.WriteLine(type.menu_line);
+  screen.Write("Select Eprom Type = ");
+
+  const EpromType* chosen = nullptr;
+  while (chosen == nullptr) {
+    screen.Put(Screen::kBell);
+    screen.NewLine();
+    screen.GotoXY(kKeyColumn, kPromptRow);
+    screen.ClearToEndOfLine();
+    chosen = FindType(TypeIndexForKey(ReadUpperKey(c)));
+  }
+  ApplyType(c, *chosen);
+}
+
+void ApplyEpromType(Context& c) {
+  // Callers pass type keys only; a key that names no row changes nothing.
+  if (const EpromType* type = FindType(TypeIndexForKey(c.state.Key))) ApplyType(c, *type);
+}
+
+}  // namespace kavor

@@ -1,0 +1,80 @@
+#include "platform/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/pc_keys.h"
+
+namespace kavor {
+namespace {
+
+TEST(Cp437Test, KeyGlyphs) {
+  struct Case {
+    uint8_t code;
+    char32_t glyph;
+  };
+  const Case cases[] = {
+      {0xDA, U'\u250C'}, {0xC4, U'\u2500'}, {0xB3, U'\u2502'}, {0xBF, U'\u2510'}, {0xC9, U'\u2554'},
+      {0xCD, U'\u2550'}, {0xBA, U'\u2551'}, {0x82, U'\u00E9'}, {0x8E, U'\u00C4'}, {0xE1, U'\u00DF'},
+      {0xDB, U'\u2588'}, {0xB0, U'\u2591'}, {0xDF, U'\u2580'}, {0x00, U' '},      {0x01, U'\u263A'},
+      {0x07, U'\u2022'}, {0x1B, U'\u2190'}, {0x7F, U'\u2302'}, {0xFF, U'\u00A0'}, {'A', U'A'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUnicode(c.code), c.glyph) << std::hex << int{c.code};
+  }
+}
+
+TEST(Cp437Test, AsciiIsItself) {
+  for (int code = 0x20; code < 0x7F; ++code) {
+    EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(code)), static_cast<char32_t>(code));
+  }
+}
+
+// Every code but 0 has a glyph of its own, so the reverse lookup finds each code again.
+TEST(Cp437Test, EveryGlyphLeadsBackToItsCode) {
+  for (int code = 1; code < 256; ++code) {
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(code))), code) << std::hex << code;
+  }
+}
+
+TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoCode) {
+  for (char32_t ch : {U'\0', U'\u20AC', U'\u4E00', U'\u00E3', U'\U0001F600'}) {
+    EXPECT_EQ(UnicodeToCp437(ch), std::nullopt) << std::hex << static_cast<uint32_t>(ch);
+  }
+}
+
+TEST(PcKeysTest, TypedCharactersAsThePcDeliveredThem) {
+  struct Case {
+    char32_t typed;
+    std::optional<uint8_t> key;
+  };
+  const Case cases[] = {
+      {U'\n', 13},
+      {U'\r', 13},  // Enter
+      {0x7F, 8},
+      {0x08, 8},  // Backspace
+      {0x1B, 27},
+      {0x09, 9},  // Esc, Tab
+      {0x01, 1},
+      {U' ', ' '},  // Ctrl-A, blank
+      {U'a', 'a'},
+      {U'~', '~'},  //
+      {U'\u00E9', 0x82},
+      {U'\u00A7', std::nullopt},  // e acute; the glyph of 15h
+      {U'\u2502', 0xB3},
+      {U'\u00A0', 0xFF},          //
+      {U'\0', std::nullopt},      // NUL has no key
+      {U'\u2190', std::nullopt},  // the glyph of Esc is not Esc
+      {U'\u266A', std::nullopt},  // the glyph of 13 is not Enter
+      {U'\u25D8', std::nullopt},  // the glyph of 8 is not Backspace
+      {U'\u2302', std::nullopt},  // the glyph of DEL
+      {U'\u20AC', std::nullopt},  // not in CP437
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcKeyForCharacter(c.typed), c.key) << std::hex << static_cast<uint32_t>(c.typed);
+  }
+}
+
+}  // namespace
+}  // namespace kavor

@@ -1,0 +1,92 @@
+// The options of the -sim binaries, and the bench they set up.
+#include "sim/bench_options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_clock.h"
+#include "temp_dir.h"
+
+namespace kavor::sim {
+namespace {
+
+std::optional<BenchOptions> Parse(std::vector<std::string> args, std::string& error) {
+  std::vector<const char*> argv{"programmer-sim"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return ParseBenchOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(BenchOptionsTest, TheThreeOptionsInAnyOrder) {
+  testing::TempDir dir;
+  std::string error;
+  std::optional<BenchOptions> none = Parse({}, error);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->sockets);
+  EXPECT_FALSE(none->no_card);
+  EXPECT_FALSE(none->virtual_clock);
+
+  std::optional<BenchOptions> all =
+      Parse({"--virtual-clock", "--sockets", dir.path().string(), "--no-card"}, error);
+  ASSERT_TRUE(all) << error;
+  EXPECT_EQ(all->sockets, dir.path());
+  EXPECT_TRUE(all->no_card);
+  EXPECT_TRUE(all->virtual_clock);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "checking leaves nothing behind";
+}
+
+TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "plain", {1, 2});
+  std::filesystem::create_directory(dir.path() / "socket2.bin");
+  const std::string missing = (dir.path() / "nowhere").string();
+  const std::string plain = (dir.path() / "plain").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{"--help"},
+       "unknown option '--help' (the options are --sockets DIR, --no-card and --virtual-clock)"},
+      {{"--no-card", "extra"},
+       "unknown option 'extra' (the options are --sockets DIR, --no-card and --virtual-clock)"},
+      {{"--sockets"}, "--sockets needs a directory"},
+      {{"--sockets", ""}, "--sockets needs a directory"},
+      {{"--sockets", missing}, "--sockets: '" + missing + "' does not exist"},
+      {{"--sockets", plain}, "--sockets: '" + plain + "' is not a directory"},
+      {{"--sockets", dir.path().string()},
+       "--sockets: '" + (dir.path() / "socket2.bin").string() + "' is not a regular file"},
+  };
+  for (const Case& test : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(test.args, error));
+    EXPECT_EQ(error, test.error);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "socket4.bin", {0xAB});
+  EXPECT_EQ(SocketImagePath(dir.path(), 3), dir.path() / "socket3.bin");
+  VirtualClock clock;
+  SimCard card(clock);
+  SetUpBench(card, {dir.path(), true, true});
+  EXPECT_EQ(card.In(0x394), 0x6F) << "--no-card";
+  card.SetPresent(true);
+  // The 2764 read state of socket 4: layout 3, outputs on, counter at 0, socket 4 enabled.
+  card.Out(0x396, 0x83);
+  card.Out(0x394, 0x2C);
+  card.Out(0x398, 0xF7);
+  EXPECT_EQ(card.In(0x390), 0xAB);
+  for (int socket = 1; socket <= 4; ++socket) {
+    card.Out(0x398, static_cast<uint8_t>(~(1u << (socket - 1))));
+    ASSERT_NE(card.ChipIn(socket), nullptr) << socket;
+  }
+  EXPECT_EQ(card.ChipIn(5), nullptr);
+}
+
+}  // namespace
+}  // namespace kavor::sim
