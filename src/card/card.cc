@@ -10,41 +10,11 @@ namespace kavor {
 
 namespace {
 
-int16_t& ShadowOf(GlobalState& s, Latch latch) {
-  switch (latch) {
-    case Latch::kA:
-      return s.ControlA;
-    case Latch::kB:
-      return s.ControlB;
-    case Latch::kC:
-      break;
-  }
-  return s.ControlC;
-}
-
-int16_t ShadowValue(const GlobalState& s, Latch latch) {
-  switch (latch) {
-    case Latch::kA:
-      return s.ControlA;
-    case Latch::kB:
-      return s.ControlB;
-    case Latch::kC:
-      break;
-  }
-  return s.ControlC;
-}
-
-int16_t PortOf(const GlobalState& s, Latch latch) {
-  switch (latch) {
-    case Latch::kA:
-      return s.ControlPortA;
-    case Latch::kB:
-      return s.ControlPortB;
-    case Latch::kC:
-      break;
-  }
-  return s.ControlPortC;
-}
+// Each latch's shadow and port number in the record, by Latch.
+constexpr int16_t GlobalState::*kShadows[] = {&GlobalState::ControlA, &GlobalState::ControlB,
+                                              &GlobalState::ControlC};
+constexpr int16_t GlobalState::*kPorts[] = {&GlobalState::ControlPortA, &GlobalState::ControlPortB,
+                                            &GlobalState::ControlPortC};
 
 // One latch write: the shadow with some bits cleared and others set.
 struct BitChange {
@@ -65,12 +35,13 @@ constexpr uint8_t kCounterBits = kCounterClock | kCounterReset;
 }  // namespace
 
 void WriteLatch(Context& c, Latch latch, uint8_t value) {
-  c.ports.Out(static_cast<uint16_t>(PortOf(c.state, latch)), value);
-  ShadowOf(c.state, latch) = value;
+  const auto index = static_cast<size_t>(latch);
+  c.ports.Out(static_cast<uint16_t>(c.state.*kPorts[index]), value);
+  c.state.*kShadows[index] = value;
 }
 
 uint8_t LatchShadow(const Context& c, Latch latch) {
-  return static_cast<uint8_t>(ShadowValue(c.state, latch) & 0xFF);
+  return static_cast<uint8_t>(c.state.*kShadows[static_cast<size_t>(latch)] & 0xFF);
 }
 
 void InitCard(Context& c) {

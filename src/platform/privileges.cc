@@ -53,7 +53,7 @@ bool DropPrivileges(std::string* error) {
     const std::optional<unsigned> uid = IdFromEnvironment("SUDO_UID");
     const std::optional<unsigned> gid = IdFromEnvironment("SUDO_GID");
     if (!uid || !gid) {
-      *error = "cannot drop privileges: SUDO_UID and SUDO_GID do not both hold a user id";
+      *error = "cannot drop privileges: SUDO_UID and SUDO_GID do not both hold a numeric id";
       return false;
     }
     // The invoking user's groups are not root's: give up root's.
@@ -64,6 +64,10 @@ bool DropPrivileges(std::string* error) {
   }
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
   if (!CapabilitySets(none, true)) return Fail(error, "capset");
+  if (CurrentPrivileges().any_capability) {
+    *error = "cannot drop privileges: capabilities remain after clearing them";
+    return false;
+  }
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Fail(error, "PR_SET_NO_NEW_PRIVS");
   return true;
 }

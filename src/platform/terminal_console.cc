@@ -165,8 +165,9 @@ void TerminalConsole::SetUpColours() {
     }
     return;
   }
-  // With 16 colours the bright ones are used directly; with 8 they are the dark ones in bold.
-  const bool bright_colours = COLORS >= 16;
+  // With 16 colours (and a pair for each combination) the bright ones are used directly;
+  // otherwise they are the dark ones in bold.
+  const bool bright_colours = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
   const int text_colours = bright_colours ? 16 : 8;
   // Pair 0 cannot be set. Without room for every pair, light grey on black takes it: it
   // is the terminal's own default.

@@ -14,8 +14,8 @@ namespace kavor {
 
 class TerminalConsole : public Console {
  public:
-  // Takes over the terminal; throws std::runtime_error when there is none that can show
-  // a full screen.
+  // Takes over the terminal (and sets the character locale to UTF-8, which the glyphs
+  // need); throws std::runtime_error when there is no terminal that can show a full screen.
   TerminalConsole();
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;

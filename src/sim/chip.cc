@@ -22,8 +22,7 @@ struct ModeRule {
 
 constexpr Pin L = Pin::kLow, H = Pin::kHigh, X = Pin::kAny;
 
-// The datasheet modes of each family; every other combination leaves the chip idle. The
-// 2764 row covers the 27128 and the 27100 family too (program on a low-going PGM pulse).
+// The datasheet modes of each family; every other combination leaves the chip idle.
 constexpr std::array<ModeRule, 16> kModeRules{{
     // 2716: program on a high-going CE/PGM pulse with OE high.
     {F::k2716, L, L, X, L, ChipMode::kDrive},
@@ -34,7 +33,7 @@ constexpr std::array<ModeRule, 16> kModeRules{{
     {F::k2732, L, X, X, H, ChipMode::kProgram},
     {F::k27512, L, L, X, L, ChipMode::kDrive},
     {F::k27512, L, X, X, H, ChipMode::kProgram},
-    // 2764, 27128, 27100: program on a low-going PGM pulse with CE low and OE high.
+    // 2764 (and 27128), 27100: program on a low-going PGM pulse with CE low and OE high.
     {F::k2764, L, L, H, L, ChipMode::kDrive},
     {F::k2764, L, L, H, H, ChipMode::kDrive},
     {F::k2764, L, H, L, H, ChipMode::kProgram},

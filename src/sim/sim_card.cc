@@ -66,6 +66,36 @@ int BenchTypeFor(const Lines& lines) {
   return 0;
 }
 
+// What a chip does under the card's lines, and which faults its state amounts to.
+struct ChipState {
+  bool mismatched = false;    // enabled under a layout not made for it
+  bool over_voltage = false;  // the programming voltage on its Vpp pin above its rating
+  bool drives = false;
+  bool conflicting = false;    // it drives while the card drives
+  bool programs = false;       // pulse time goes to the byte at the counter
+  bool under_voltage = false;  // the program state, but at a voltage below its rating
+};
+
+ChipState StateOf(const Chip& chip, bool ce_low, const Lines& lines) {
+  const EpromType& type = chip.type();
+  ChipState state;
+  if (lines.layout != LayoutCodeOf(type)) {
+    state.mismatched = ce_low;
+    return state;  // the socket is not wired for it: it sees nothing
+  }
+  const ChipPins pins = PinsOf(type, ce_low, lines);
+  const int rating = static_cast<int>(type.voltage);
+  state.over_voltage = pins.vpp_on && lines.level > rating;
+  const ChipMode mode = chip.ModeFor(pins);
+  state.drives = mode == ChipMode::kDrive;
+  state.conflicting = state.drives && lines.data_driven;
+  // A program state needs the data on the lines; the level decides whether it programs.
+  const bool program_state = mode == ChipMode::kProgram && lines.data_driven;
+  state.programs = program_state && lines.level == rating && !chip.damaged();
+  state.under_voltage = program_state && lines.level < rating;
+  return state;
+}
+
 bool IsCardPort(uint16_t port) {
   return port >= kDataIn && port <= kControlC && (port & 1) == 0;
 }
@@ -156,63 +186,48 @@ void SimCard::Evaluate(uint16_t port, uint8_t value) {
     Socket& socket = sockets_[i];
     const int number = i + 1;
     const bool ce_low = (c_ & (1u << i)) == 0;
-    if (socket.bench && (ce_low || lines.vpp_switch)) {
-      const int type_index = BenchTypeFor(lines);
-      Chip* held = socket.bench->chip();
-      if (type_index != 0 && (held == nullptr || held->type().index != type_index)) {
-        if (socket.pulsing) EndPulse(socket, *held, now);
-        socket.bench->Follow(type_index);
-      }
-    }
+    if (socket.bench && (ce_low || lines.vpp_switch)) FollowType(socket, BenchTypeFor(lines), now);
     Chip* chip = ChipOf(socket);
-    bool mismatched = false, drives = false, programs = false, under_voltage = false;
-    if (chip != nullptr) {
-      const EpromType& type = chip->type();
-      const bool own_layout = lines.layout == LayoutCodeOf(type);
-      mismatched = ce_low && !own_layout;
-      if (own_layout) {
-        const ChipPins pins = PinsOf(type, ce_low, lines);
-        const int rating = static_cast<int>(type.voltage);
-        if (pins.vpp_on && lines.level > rating && !chip->damaged()) {
-          chip->Damage();
-          Record(FaultKind::kOverVoltage, number, now, port, value);
-        }
-        const ChipMode mode = chip->ModeFor(pins);
-        drives = mode == ChipMode::kDrive;
-        const bool program_state = mode == ChipMode::kProgram && lines.data_driven;
-        under_voltage = program_state && lines.level < rating;
-        programs = program_state && lines.level == rating && !chip->damaged();
-      }
+    const ChipState state = chip != nullptr ? StateOf(*chip, ce_low, lines) : ChipState{};
+    if (state.over_voltage && !chip->damaged()) {
+      chip->Damage();
+      Record(FaultKind::kOverVoltage, number, now, port, value);
     }
-    const bool conflicting = drives && lines.data_driven;
-    if (mismatched && !socket.mismatched) {
+    if (state.mismatched && !socket.mismatched) {
       Record(FaultKind::kLayoutMismatch, number, now, port, value);
     }
-    if (conflicting && !socket.conflicting) {
+    if (state.conflicting && !socket.conflicting) {
       Record(FaultKind::kBusConflict, number, now, port, value);
     }
-    if (under_voltage && !socket.under_voltage) {
+    if (state.under_voltage && !socket.under_voltage) {
       Record(FaultKind::kUnderVoltage, number, now, port, value);
     }
-    socket.mismatched = mismatched;
-    socket.conflicting = conflicting;
-    socket.under_voltage = under_voltage;
+    socket.mismatched = state.mismatched;
+    socket.conflicting = state.conflicting;
+    socket.under_voltage = state.under_voltage;
 
     // A pulse ends when the program state does, and when the counter or the data change
     // under it; the new byte or data then gets a pulse of its own.
     if (socket.pulsing &&
-        (!programs || socket.pulse_address != counter_ || socket.pulse_data != data_out_)) {
+        (!state.programs || socket.pulse_address != counter_ || socket.pulse_data != data_out_)) {
       EndPulse(socket, *chip, now);
     }
-    if (programs && !socket.pulsing) {
+    if (state.programs && !socket.pulsing) {
       socket.pulsing = true;
       socket.pulse_address = counter_;
       socket.pulse_data = data_out_;
       socket.pulse_start_ns = now;
     }
     if (socket.pulsing) ++pulse_count_;
-    if (drives) drivers_[driver_count_++] = chip;
+    if (state.drives) drivers_[driver_count_++] = chip;
   }
+}
+
+void SimCard::FollowType(Socket& socket, int type_index, int64_t now) {
+  Chip* held = socket.bench->chip();
+  if (type_index == 0 || (held != nullptr && held->type().index == type_index)) return;
+  if (socket.pulsing) EndPulse(socket, *held, now);
+  socket.bench->Follow(type_index);
 }
 
 void SimCard::EndPulse(Socket& socket, Chip& chip, int64_t now) {

@@ -65,7 +65,7 @@ class SimCard : public Ports {
   // Sockets are numbered 1 to 8; another number throws std::out_of_range.
   void Insert(int socket, Chip chip);
   void Remove(int socket);
-  // The chip in a socket, or null when it is empty.
+  // The chip in a socket, or null when it is empty (a bench socket: before its first use).
   Chip* ChipIn(int socket);
   // Makes the socket a bench socket (see BenchSocket): its chip follows the configured type,
   // resolved from the layout code and voltage level when the chip is first consulted (chip
@@ -115,6 +115,8 @@ class SimCard : public Ports {
   // Works out every chip's state after a change of the lines, records the faults it enters,
   // ends and starts program pulses, and caches which chips drive the data lines.
   void Evaluate(uint16_t port, uint8_t value);
+  // A bench socket takes a chip of `type_index` (0: no type is configured; it keeps its chip).
+  void FollowType(Socket& socket, int type_index, int64_t now);
   void EndPulse(Socket& socket, Chip& chip, int64_t now);
   void Record(FaultKind kind, int socket, int64_t now, uint16_t port, uint8_t value);
   uint8_t DataLines() const;

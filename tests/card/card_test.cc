@@ -5,32 +5,23 @@
 #include <vector>
 
 #include "card/type_config.h"
-#include "support/test_machine.h"
+#include "support/latch_writes.h"
 
 namespace kavor {
 namespace {
 
-constexpr uint16_t kA = 0x394, kB = 0x396, kC = 0x398;
+constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
 
-using Writes = std::vector<PortAccess>;
-PortAccess W(uint16_t port, uint8_t value) {
-  return {true, port, value};
-}
+using Writes = testing::PortWrites;
+using testing::W;
 
-class CardTest : public ::testing::Test {
+class CardTest : public testing::BroughtUpCard {
  protected:
-  void SetUp() override {
-    InitCard(c);
-    m.ports.Clear();
-  }
   void SetShadows(uint8_t a, uint8_t b, uint8_t cc) {
     c.state.ControlA = a;
     c.state.ControlB = b;
     c.state.ControlC = cc;
   }
-
-  testing::TestMachine m;
-  Context& c = m.context;
 };
 
 TEST_F(CardTest, InitCardShowsTwoLinesWaitsOneSecondThenIdlesTheLatches) {

@@ -5,31 +5,22 @@
 #include <vector>
 
 #include "card/card.h"
-#include "support/test_machine.h"
+#include "support/latch_writes.h"
 
 namespace kavor {
 namespace {
 
-constexpr uint16_t kA = 0x394, kB = 0x396, kC = 0x398;
+constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
 
-using Writes = std::vector<PortAccess>;
-PortAccess W(uint16_t port, uint8_t value) {
-  return {true, port, value};
-}
+using Writes = testing::PortWrites;
+using testing::W;
 
-class TypeConfigTest : public ::testing::Test {
+class TypeConfigTest : public testing::BroughtUpCard {
  protected:
-  void SetUp() override {
-    InitCard(c);
-    m.ports.Clear();
-  }
   void Configure(int16_t type_index) {
     c.state.TypeIndex = type_index;
     ConfigureForType(c);
   }
-
-  testing::TestMachine m;
-  Context& c = m.context;
 };
 
 TEST_F(TypeConfigTest, EveryTypeGetsIdleValuesThenItsLayoutThenItsVoltageLevel) {

@@ -50,24 +50,24 @@ TEST(PcKeysTest, TypedCharactersAsThePcDeliveredThem) {
     std::optional<uint8_t> key;
   };
   const Case cases[] = {
-      {U'\n', 13},
-      {U'\r', 13},  // Enter
-      {0x7F, 8},
-      {0x08, 8},  // Backspace
-      {0x1B, 27},
-      {0x09, 9},  // Esc, Tab
-      {0x01, 1},
-      {U' ', ' '},  // Ctrl-A, blank
+      {U'\n', 13},  // Enter, as line feed
+      {U'\r', 13},  // and as carriage return
+      {0x7F, 8},    // Backspace, as DEL
+      {0x08, 8},    // and as backspace
+      {0x1B, 27},   // Esc
+      {0x09, 9},    // Tab
+      {0x01, 1},    // Ctrl-A
+      {U' ', ' '},
       {U'a', 'a'},
-      {U'~', '~'},  //
-      {U'\u00E9', 0x82},
-      {U'\u00A7', std::nullopt},  // e acute; the glyph of 15h
-      {U'\u2502', 0xB3},
-      {U'\u00A0', 0xFF},          //
+      {U'~', '~'},
+      {U'\u00E9', 0x82},          // e acute
+      {U'\u2502', 0xB3},          // a box line
+      {U'\u00A0', 0xFF},          // no-break space
       {U'\0', std::nullopt},      // NUL has no key
       {U'\u2190', std::nullopt},  // the glyph of Esc is not Esc
       {U'\u266A', std::nullopt},  // the glyph of 13 is not Enter
       {U'\u25D8', std::nullopt},  // the glyph of 8 is not Backspace
+      {U'\u00A7', std::nullopt},  // the glyph of 15h
       {U'\u2302', std::nullopt},  // the glyph of DEL
       {U'\u20AC', std::nullopt},  // not in CP437
   };

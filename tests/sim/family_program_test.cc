@@ -275,13 +275,15 @@ TEST_F(FamilyTest, PulseTimeAddsUpOnOneByteAndEndsWhenTheCounterMoves) {
   m.Configure(6);
   EnterProgramModeAt(0);
   WriteData(c, 0x00);
-  DataDriveOn(c);
   ChipEnablesLow(c);
   auto pulse = [&](int ms) {
     ProgramLineLow(c);
     c.clock.DelayMs(ms);
     ProgramLineHigh(c);
   };
+  pulse(8);
+  EXPECT_EQ(m.card.ChipIn(1)->Cell(0), 0xFF) << "the data not driven: nothing programs";
+  DataDriveOn(c);
   pulse(3);
   EXPECT_EQ(m.card.ChipIn(1)->Cell(0), 0xFF) << "3 ms of 4";
   pulse(1);

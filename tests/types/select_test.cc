@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "card/card.h"
+#include "support/latch_writes.h"
 #include "support/screen_checks.h"
-#include "support/test_machine.h"
 #include "ui/frame.h"
 
 namespace kavor {
@@ -15,11 +15,10 @@ namespace {
 
 using testing::ShowsAt;
 
-constexpr uint16_t kLatchA = 0x394, kLatchB = 0x396, kLatchC = 0x398;
-
-PortAccess W(uint16_t port, uint8_t value) {
-  return {true, port, value};
-}
+using testing::kLatchA;
+using testing::kLatchB;
+using testing::kLatchC;
+using testing::W;
 
 class SelectTest : public ::testing::Test {
  protected:
