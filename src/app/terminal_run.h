@@ -1,0 +1,42 @@
+// What the programs' main()s share: one-line complaints on standard error, and a run of a
+// program on the terminal whose failed console or file operation ends it with its error
+// number as the exit code.
+#pragma once
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "platform/clock.h"
+#include "platform/pc_memory.h"
+#include "platform/ports.h"
+#include "platform/terminal_console.h"
+#include "shell/context.h"
+
+namespace kavor::app {
+
+// Says `message` on standard error as "<program>: <message>" and gives back `exit_code`.
+inline int Refuse(const char* program, const std::string& message, int exit_code) {
+  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  return exit_code;
+}
+
+// Runs `run` on a context of the terminal, `ports` and `clock`; its result is the exit code.
+template <typename Run>
+int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run) {
+  try {
+    TerminalConsole console;
+    const auto memory = std::make_unique<PcMemory>();
+    const auto context = std::make_unique<Context>(console, ports, clock, *memory);
+    return run(*context);
+  } catch (const std::system_error& e) {
+    const int number = e.code().value();
+    return Refuse(program, e.what(), number > 0 && number < 256 ? number : 1);
+  } catch (const std::exception& e) {
+    return Refuse(program, e.what(), 1);
+  }
+}
+
+}  // namespace kavor::app
