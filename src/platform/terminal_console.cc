@@ -112,6 +112,36 @@ bool CanPlaceCursor() {
   return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
 }
 
+void AppendUtf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The screen as plain lines, trailing blanks and empty bottom rows left out.
+std::string PlainText(const Screen& screen) {
+  std::string text;
+  size_t kept = 0;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    int last = Screen::kColumns;
+    while (last > 0 && screen.At(last, row).ch == ' ') --last;
+    for (int column = 1; column <= last; ++column) {
+      AppendUtf8(text, Cp437ToUnicode(screen.At(column, row).ch));
+    }
+    text.push_back('\n');
+    if (last > 0) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
 std::string TerminalName() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
@@ -151,10 +181,14 @@ TerminalConsole::TerminalConsole() {
 
 TerminalConsole::~TerminalConsole() {
   screen_.SetChangeListener(nullptr);
+  const bool was_on = g_curses_on;
   RestoreTerminal();
   delscreen(g_session);
   g_session = nullptr;
   g_console_exists = false;
+  // The program leaves its last screen as it was: where the terminal switched back from its
+  // full-screen page, the screen's text stays in view.
+  if (was_on) std::fputs(PlainText(screen_).c_str(), stdout);
 }
 
 void TerminalConsole::SetUpColours() {

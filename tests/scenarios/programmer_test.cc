@@ -108,6 +108,19 @@ TEST_F(ProgrammerScenario, GangSizeTakesOnlyOneToFourAndTheMenuShowsIt) {
   EXPECT_EQ(s.GangSize, 4);
 }
 
+TEST_F(ProgrammerScenario, TheGangSizePromptAsksOnRow22AndWritesTheSizeOverTheMenuLine) {
+  m.console.Type(
+      "0x\x1b"
+      "2");
+  AskGangSize(m.context);
+  EXPECT_EQ(At(1, 22, 19), "Gang size (1-4) =  ") << "the backspace steps never change it";
+  EXPECT_EQ(At(18, 12, 1), "2");
+  EXPECT_EQ(m.screen().BellCount(), 2);
+  EXPECT_EQ(m.screen().WhereX(), 1);
+  EXPECT_EQ(m.screen().WhereY(), 13);
+  EXPECT_EQ(s.GangSize, 2);
+}
+
 TEST_F(ProgrammerScenario, PAlternatesFastAndNormal) {
   ASSERT_EQ(Run("1P"), std::nullopt);
   EXPECT_EQ(s.Speed, 2);
