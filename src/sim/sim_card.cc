@@ -261,17 +261,20 @@ Chip* SimCard::ChipOf(Socket& socket) {
   return socket.chip ? &*socket.chip : nullptr;
 }
 
+void SimCard::Vacate(Socket& socket) {
+  if (socket.bench) socket.bench->Store();
+  socket = Socket{};
+}
+
 void SimCard::Insert(int socket, Chip chip) {
   Socket& s = At(socket);
-  s = Socket{};
+  Vacate(s);
   s.chip.emplace(std::move(chip));
   Evaluate(0, 0);
 }
 
 void SimCard::Remove(int socket) {
-  Socket& s = At(socket);
-  if (s.bench) s.bench->Store();
-  s = Socket{};
+  Vacate(At(socket));
   Evaluate(0, 0);
 }
 
@@ -281,7 +284,7 @@ Chip* SimCard::ChipIn(int socket) {
 
 void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image) {
   Socket& s = At(socket);
-  s = Socket{};
+  Vacate(s);
   s.bench = std::make_unique<BenchSocket>(std::move(image));
   Evaluate(0, 0);
 }

@@ -109,6 +109,8 @@ class SimCard : public Ports {
   };
 
   Socket& At(int socket);
+  // Empties a socket; a bench socket's programmed chip is written back first.
+  void Vacate(Socket& socket);
   Chip* ChipOf(Socket& socket);
   uint8_t Read(uint16_t port);
   void WriteLatchA(uint8_t value);

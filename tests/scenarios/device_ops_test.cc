@@ -146,6 +146,32 @@ TEST(DeviceOpsScenario, AReadToC000hGoesOnInTheUpperBank) {
   EXPECT_EQ(m->Buffer(0x14000), kUntouched);
 }
 
+TEST(DeviceOpsScenario, AVerifyFromC000hComparesAcrossTheBankBoundary) {
+  const auto m = RunOn([](SimMachine& sm) { sm.card.Insert(1, PatternedChip(10)); },
+                       std::string("ars\r\rC000\r") + kEsc + "vy");
+  EXPECT_EQ(m->Panel(4, 11, 19), "NO.1 ---  ok   --- ");
+  // One byte changed in the upper bank part of the image is found there.
+  const auto changed = RunOn(
+      [](SimMachine& sm) {
+        Chip chip = PatternedChip(10);
+        chip.SetCell(0x4000, static_cast<uint8_t>(~Pattern(0x4000)));
+        sm.card.Insert(1, PatternedChip(10));
+        sm.card.Insert(2, chip);
+      },
+      std::string("ars\r\rC000\r") + kEsc + "g2vy");
+  EXPECT_EQ(changed->Panel(4, 11, 19), "NO.1 ---  ok   --- ");
+  EXPECT_EQ(changed->Panel(4, 12, 27), "NO.2 --- error --- byte = 1");
+}
+
+TEST(DeviceOpsScenario, AOneByteRangeReadsAndComparesThatByteAlone) {
+  const auto m = RunOn(PatternedIn1, "6rs123\r123\r\r");
+  EXPECT_EQ(m->context.state.CheckSum, Pattern(0x123));
+  EXPECT_EQ(m->Buffer(0), Pattern(0x123));
+  EXPECT_EQ(m->Buffer(1), kUntouched);
+  const auto verified = RunOn(PatternedIn1, std::string("6rs123\r123\r\r") + kEsc + "vy");
+  EXPECT_EQ(verified->Panel(4, 11, 19), "NO.1 ---  ok   --- ");
+}
+
 // Socket 1 blank, 2 with one programmed byte, 3 blank, 4 with three.
 void MixedGang(SimMachine& m) {
   Chip one_byte(6), three_bytes(6);
@@ -252,6 +278,17 @@ TEST(DeviceOpsScenario, ARangePassingTheBufferEndIsRefusedBeforeTheCard) {
   const auto blank = FromBufferStart1(Patterned27101In1, std::string("ry") + kEsc + "by");
   EXPECT_EQ(blank->Panel(2, 9, 34), "Blank checking...                 ");
   EXPECT_EQ(blank->Panel(4, 11, 26), "NO.1 --- error --- byte = ");
+}
+
+TEST(DeviceOpsScenario, AnyOtherKeyAtThePromptClearsTheResultsSilently) {
+  const auto checked = RunOn(MixedGang, "6g4by");
+  const auto m = RunOn(MixedGang, "6g4byx\r");
+  for (int row = 9; row <= 19; ++row) {
+    EXPECT_EQ(m->Panel(2, row, 34), std::string(34, ' ')) << "row " << row;
+  }
+  EXPECT_EQ(m->Panel(2, 8, 22), "Ready (Yes/Set/<ESC>)?");
+  EXPECT_EQ(m->Bells(), checked->Bells());
+  EXPECT_EQ(m->CardAccesses(), checked->CardAccesses());
 }
 
 }  // namespace
