@@ -54,8 +54,6 @@ constexpr std::array<ProgramModeSetup, 7> kProgramModes{{
     {ProgramFamily::k27100, true, {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn}},
 }};
 
-constexpr uint8_t kNormalSpeed = 1;
-
 }  // namespace
 
 void ConfigureForType(Context& c) {

@@ -10,6 +10,10 @@
 
 namespace kavor {
 
+// The two values of Speed.
+inline constexpr int16_t kNormalSpeed = 1;
+inline constexpr int16_t kFastSpeed = 2;
+
 struct GlobalState {
   BoundedText<10> HexLine;
   BoundedText<6> TypeName;

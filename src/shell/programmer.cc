@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "buffer/walk.h"
 #include "card/card.h"
 #include "ops/blank_check.h"
 #include "ops/read.h"
@@ -14,10 +15,6 @@
 namespace kavor {
 
 namespace {
-
-constexpr int kNormal = 1;
-constexpr int kFast = 2;
-constexpr int32_t kBufferSegment = 0x4000;
 
 // The commands that run an operation, in the order the menu tests them; P and Q are the
 // menu's own (below). A key with no operation yet does what an unlisted key does.
@@ -54,9 +51,9 @@ void SetStartValues(GlobalState& s) {
   s.TypeName = "";
   s.EpromTop = 0;
   s.CheckSum = 0;
-  s.Speed = kNormal;
+  s.Speed = kNormalSpeed;
   s.GangSize = 1;
-  s.BufferSegment = kBufferSegment;
+  s.BufferSegment = kLowerBankSegment;
 }
 
 // The card did not answer: say so and wait for Enter.
@@ -93,7 +90,7 @@ void DrawMenu(Context& c) {
 void ToggleSpeed(Context& c) {
   GlobalState& s = c.state;
   s.Speed = static_cast<int16_t>(s.Speed + 1);
-  if (s.Speed > kFast) s.Speed = kNormal;
+  if (s.Speed > kFast) s.Speed = kNormalSpeed;
   c.screen().GotoXY(55, 4);
   c.screen().Write("*\a*\a*\a");
   s.Proceed = true;

@@ -25,7 +25,7 @@ struct SpeedRow {
   int16_t divisor;
 };
 
-constexpr std::array<SpeedRow, 2> kSpeeds{{{1, "Normal", 1}, {2, "Fast  ", 2}}};
+constexpr std::array<SpeedRow, 2> kSpeeds{{{kNormalSpeed, "Normal", 1}, {kFastSpeed, "Fast  ", 2}}};
 
 constexpr int kBannerValueColumn = 74;
 
