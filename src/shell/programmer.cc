@@ -90,7 +90,7 @@ void DrawMenu(Context& c) {
 void ToggleSpeed(Context& c) {
   GlobalState& s = c.state;
   s.Speed = static_cast<int16_t>(s.Speed + 1);
-  if (s.Speed > kFast) s.Speed = kNormalSpeed;
+  if (s.Speed > kFastSpeed) s.Speed = kNormalSpeed;
   c.screen().GotoXY(55, 4);
   c.screen().Write("*\a*\a*\a");
   s.Proceed = true;
