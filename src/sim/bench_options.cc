@@ -1,5 +1,8 @@
 #include "sim/bench_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -16,18 +19,14 @@ std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
-// Whether new files can be made in the directory: a probe file is created and removed.
+// Whether new files can be made in the directory: a probe file of its own is made and removed.
 bool CanCreateFilesIn(const fs::path& dir) {
-  const fs::path probe = dir / ".programmer-sim-probe";
-  std::error_code ec;
-  if (fs::exists(probe, ec)) return true;
-  bool created = false;
-  {
-    std::ofstream out(probe, std::ios::binary);
-    created = static_cast<bool>(out);
-  }
-  if (created) fs::remove(probe, ec);
-  return created;
+  const fs::path probe = dir / (".programmer-sim-probe-" + std::to_string(getpid()));
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
 }
 
 // One line saying why the directory cannot back the sockets, or nothing when it can.
@@ -36,11 +35,14 @@ std::optional<std::string> DirectoryFault(const fs::path& dir) {
   const fs::file_status status = fs::status(dir, ec);
   if (!fs::exists(status)) return Quoted(dir) + " does not exist";
   if (!fs::is_directory(status)) return Quoted(dir) + " is not a directory";
-  if (!CanCreateFilesIn(dir)) return "cannot create files in " + Quoted(dir);
   for (int socket = 1; socket <= kBenchSockets; ++socket) {
     const fs::path image = SocketImagePath(dir, socket);
     const fs::file_status image_status = fs::status(image, ec);
-    if (!fs::exists(image_status)) continue;
+    if (!fs::exists(image_status)) {
+      // A missing image is a blank chip, written there once it is programmed.
+      if (!CanCreateFilesIn(dir)) return "cannot create files in " + Quoted(dir);
+      continue;
+    }
     if (!fs::is_regular_file(image_status)) return Quoted(image) + " is not a regular file";
     std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
     if (!file) return "cannot read and write " + Quoted(image);
