@@ -10,11 +10,11 @@
 #include "ops/read.h"
 #include "ops/verify.h"
 #include "platform/pc_memory.h"
-#include "platform/scripted_console.h"
 #include "platform/virtual_clock.h"
-#include "shell/context.h"
 #include "sim/sim_card.h"
-#include "types/select.h"
+#include "state/context.h"
+#include "testing/scripted_console.h"
+#include "typeselect/select.h"
 
 namespace kavor {
 namespace {

@@ -10,11 +10,11 @@
 #include "card/card.h"
 #include "card/type_config.h"
 #include "platform/pc_memory.h"
-#include "platform/scripted_console.h"
 #include "platform/virtual_clock.h"
-#include "shell/context.h"
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
+#include "state/context.h"
+#include "testing/scripted_console.h"
 
 namespace kavor {
 namespace {

@@ -17,11 +17,12 @@ int main(int argc, char**) {
   using kavor::app::Refuse;
   if (argc > 1) return Refuse(kProgram, "takes no arguments (usage: programmer)", 2);
 
-  std::string error;
-  const std::unique_ptr<kavor::X86Ports> ports = kavor::X86Ports::Open(&error);
-  if (ports == nullptr) return Refuse(kProgram, error, 1);
-  if (!kavor::DropPrivileges(&error)) return Refuse(kProgram, error, 1);
+  const kavor::Result<std::unique_ptr<kavor::X86Ports>> ports = kavor::X86Ports::Open();
+  if (!ports) return Refuse(kProgram, ports.message(), 1);
+  if (const kavor::Status dropped = kavor::DropPrivileges(); !dropped) {
+    return Refuse(kProgram, dropped.message(), 1);
+  }
 
   kavor::RealClock clock;
-  return kavor::app::RunOnTerminal(kProgram, *ports, clock, kavor::RunProgrammer);
+  return kavor::app::RunOnTerminal(kProgram, **ports, clock, kavor::RunProgrammer);
 }

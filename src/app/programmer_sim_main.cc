@@ -19,10 +19,8 @@ constexpr char kProgram[] = "programmer-sim";
 
 int main(int argc, char** argv) {
   using kavor::app::Refuse;
-  std::string error;
-  const std::optional<kavor::sim::BenchOptions> options =
-      kavor::sim::ParseBenchOptions(argc, argv, error);
-  if (!options) return Refuse(kProgram, error, 2);
+  const kavor::Result<kavor::sim::BenchOptions> options = kavor::sim::ParseBenchOptions(argc, argv);
+  if (!options) return Refuse(kProgram, options.message(), 2);
 
   std::unique_ptr<kavor::Clock> clock;
   if (options->virtual_clock) {

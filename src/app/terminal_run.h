@@ -13,7 +13,7 @@
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
 #include "platform/terminal_console.h"
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor::app {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

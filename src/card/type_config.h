@@ -1,7 +1,7 @@
 // Per-type card set-up: the idle latches of a type, the programming voltage, program mode.
 #pragma once
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

@@ -1,7 +1,7 @@
 // The main menu's B command: whether every byte of the range is erased, socket by socket.
 #pragma once
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

@@ -1,7 +1,7 @@
 // The main menu's R command: reading the EPROM in socket 1 into the buffer.
 #pragma once
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

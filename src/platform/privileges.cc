@@ -30,15 +30,14 @@ std::optional<unsigned> IdFromEnvironment(const char* name) {
   return id;
 }
 
-bool Fail(std::string* error, const std::string& what) {
-  *error = "cannot drop privileges: " + what + ": " + std::strerror(errno);
-  return false;
+Failure Fail(const std::string& what) {
+  return Failure::FromErrno("cannot drop privileges: " + what);
 }
 
-bool SwitchIds(std::string* error, uid_t uid, gid_t gid) {
-  if (setresgid(gid, gid, gid) != 0) return Fail(error, "setresgid(" + std::to_string(gid) + ")");
-  if (setresuid(uid, uid, uid) != 0) return Fail(error, "setresuid(" + std::to_string(uid) + ")");
-  return true;
+Status SwitchIds(uid_t uid, gid_t gid) {
+  if (setresgid(gid, gid, gid) != 0) return Fail("setresgid(" + std::to_string(gid) + ")");
+  if (setresuid(uid, uid, uid) != 0) return Fail("setresuid(" + std::to_string(uid) + ")");
+  return Success();
 }
 
 bool CapabilitySets(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], bool write) {
@@ -48,28 +47,26 @@ bool CapabilitySets(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], bo
 
 }  // namespace
 
-bool DropPrivileges(std::string* error) {
+Status DropPrivileges() {
   if (geteuid() == 0 && std::getenv("SUDO_UID") != nullptr) {
     const std::optional<unsigned> uid = IdFromEnvironment("SUDO_UID");
     const std::optional<unsigned> gid = IdFromEnvironment("SUDO_GID");
     if (!uid || !gid) {
-      *error = "cannot drop privileges: SUDO_UID and SUDO_GID do not both hold a numeric id";
-      return false;
+      return Failure{"cannot drop privileges: SUDO_UID and SUDO_GID do not both hold a numeric id"};
     }
     // The invoking user's groups are not root's: give up root's.
-    if (setgroups(0, nullptr) != 0) return Fail(error, "setgroups");
-    if (!SwitchIds(error, *uid, *gid)) return false;
+    if (setgroups(0, nullptr) != 0) return Fail("setgroups");
+    if (Status switched = SwitchIds(*uid, *gid); !switched) return switched;
   } else if (getuid() != geteuid() || getgid() != getegid()) {
-    if (!SwitchIds(error, getuid(), getgid())) return false;
+    if (Status switched = SwitchIds(getuid(), getgid()); !switched) return switched;
   }
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-  if (!CapabilitySets(none, true)) return Fail(error, "capset");
+  if (!CapabilitySets(none, true)) return Fail("capset");
   if (CurrentPrivileges().any_capability) {
-    *error = "cannot drop privileges: capabilities remain after clearing them";
-    return false;
+    return Failure{"cannot drop privileges: capabilities remain after clearing them"};
   }
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Fail(error, "PR_SET_NO_NEW_PRIVS");
-  return true;
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Fail("PR_SET_NO_NEW_PRIVS");
+  return Success();
 }
 
 Privileges CurrentPrivileges() {

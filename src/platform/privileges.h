@@ -1,7 +1,7 @@
 // Giving up the rights the program was started with, once it holds the card's ports.
 #pragma once
 
-#include <string>
+#include "platform/result.h"
 
 namespace kavor {
 
@@ -9,8 +9,8 @@ namespace kavor {
 // user (SUDO_UID, SUDO_GID) with no supplementary groups; started set-user-ID or
 // set-group-ID, it takes its real ids for good. Then all capabilities are cleared and
 // no later program it might start can gain any. Port rights from ioperm and open
-// descriptors are kept. On failure returns false and sets `error` to one line.
-bool DropPrivileges(std::string* error);
+// descriptors are kept.
+Status DropPrivileges();
 
 // What the process holds now, for checking that nothing is left.
 struct Privileges {

@@ -60,18 +60,18 @@ void CheckPort(uint16_t port) {
 
 }  // namespace
 
-std::unique_ptr<X86Ports> X86Ports::Open(std::string* error) {
+Result<std::unique_ptr<X86Ports>> X86Ports::Open() {
   const int ioperm_error = RequestIoperm();
   if (ioperm_error == 0) return std::unique_ptr<X86Ports>(new X86Ports(-1));
   const int dev_port = open("/dev/port", O_RDWR | O_CLOEXEC);
   if (dev_port >= 0) return std::unique_ptr<X86Ports>(new X86Ports(dev_port));
   const int dev_port_error = errno;
-  *error = "cannot get the I/O ports " + Hex(kFirstPort) + "-" + Hex(kLastPort) +
-           " (ioperm: " + std::strerror(ioperm_error) +
-           "; /dev/port: " + std::strerror(dev_port_error) +
-           "); they need root or CAP_SYS_RAWIO (e.g. sudo setcap cap_sys_rawio+ep " + OwnPath() +
-           ") on a kernel that offers ioperm or /dev/port";
-  return nullptr;
+  return Failure{"cannot get the I/O ports " + Hex(kFirstPort) + "-" + Hex(kLastPort) +
+                     " (ioperm: " + std::strerror(ioperm_error) +
+                     "; /dev/port: " + std::strerror(dev_port_error) +
+                     "); they need root or CAP_SYS_RAWIO (e.g. sudo setcap cap_sys_rawio+ep " +
+                     OwnPath() + ") on a kernel that offers ioperm or /dev/port",
+                 dev_port_error};
 }
 
 X86Ports::~X86Ports() {

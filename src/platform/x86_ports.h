@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ports.h"
+#include "platform/result.h"
 
 namespace kavor {
 
@@ -15,9 +16,9 @@ class X86Ports : public Ports {
   static constexpr uint16_t kFirstPort = 0x390;
   static constexpr uint16_t kLastPort = 0x398;
 
-  // Asks for the card's ports. When they cannot be had, returns nothing and sets `error`
-  // to one line: which ports, why, and what would grant them.
-  static std::unique_ptr<X86Ports> Open(std::string* error);
+  // Asks for the card's ports. When they cannot be had, the failure says in one line which
+  // ports, why, and what would grant them.
+  static Result<std::unique_ptr<X86Ports>> Open();
   ~X86Ports() override;
   X86Ports(const X86Ports&) = delete;
   X86Ports& operator=(const X86Ports&) = delete;

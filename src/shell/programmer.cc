@@ -8,7 +8,7 @@
 #include "ops/blank_check.h"
 #include "ops/read.h"
 #include "ops/verify.h"
-#include "types/select.h"
+#include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
 

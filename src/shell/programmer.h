@@ -2,7 +2,7 @@
 // main menu. Returns the program's exit code.
 #pragma once
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

@@ -1,11 +1,12 @@
 #include "sim/bench_options.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace kavor::sim {
 
@@ -13,20 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSocketsOption = "--sockets";
-
 std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
-}
-
-// Whether new files can be made in the directory: a probe file of its own is made and removed.
-bool CanCreateFilesIn(const fs::path& dir) {
-  const fs::path probe = dir / (".programmer-sim-probe-" + std::to_string(getpid()));
-  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return false;
-  close(fd);
-  unlink(probe.c_str());
-  return true;
 }
 
 // One line saying why the directory cannot back the sockets, or nothing when it can.
@@ -40,7 +29,7 @@ std::optional<std::string> DirectoryFault(const fs::path& dir) {
     const fs::file_status image_status = fs::status(image, ec);
     if (!fs::exists(image_status)) {
       // A missing image is a blank chip, written there once it is programmed.
-      if (!CanCreateFilesIn(dir)) return "cannot create files in " + Quoted(dir);
+      if (!CanCreateFilesIn(dir.string())) return "cannot create files in " + Quoted(dir);
       continue;
     }
     if (!fs::is_regular_file(image_status)) return Quoted(image) + " is not a regular file";
@@ -52,31 +41,95 @@ std::optional<std::string> DirectoryFault(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<BenchOptions> ParseBenchOptions(int argc, const char* const* argv,
-                                              std::string& error) {
+namespace {
+
+// One option of the bench: its name, whether it takes a value, and what it sets. A value
+// comes as the next argument or after '=' (--sockets=DIR).
+struct OptionRow {
+  std::string_view name;
+  std::string_view value_name;  // empty: a flag without a value
+  std::string_view meaning;
+  Status (*apply)(BenchOptions& options, std::string_view value);
+};
+
+const OptionRow kOptions[] = {
+    {"--sockets", "DIR", "socket n holds the chip image DIR/socketN.bin",
+     [](BenchOptions& o, std::string_view dir) -> Status {
+       if (dir.empty()) return Failure{"--sockets needs a directory"};
+       o.sockets = fs::path(dir);
+       return Success();
+     }},
+    {"--no-card", "", "the card does not answer",
+     [](BenchOptions& o, std::string_view) -> Status {
+       o.no_card = true;
+       return Success();
+     }},
+    {"--virtual-clock", "", "every wait takes no real time",
+     [](BenchOptions& o, std::string_view) -> Status {
+       o.virtual_clock = true;
+       return Success();
+     }},
+};
+
+std::string OptionList() {
+  std::string list;
+  for (const OptionRow& row : kOptions) {
+    if (!list.empty()) list += ", ";
+    list += std::string(row.name);
+    if (!row.value_name.empty()) list += " " + std::string(row.value_name);
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string BenchOptionsUsage() {
+  std::string usage;
+  for (const OptionRow& row : kOptions) {
+    std::string left = "  " + std::string(row.name);
+    if (!row.value_name.empty()) left += " " + std::string(row.value_name);
+    left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
+    usage += left + std::string(row.meaning) + "\n";
+  }
+  return usage;
+}
+
+Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
   BenchOptions options;
+  std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--no-card") {
-      options.no_card = true;
-    } else if (arg == "--virtual-clock") {
-      options.virtual_clock = true;
-    } else if (arg == kSocketsOption) {
-      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
-        error = "--sockets needs a directory";
-        return std::nullopt;
-      }
-      options.sockets = fs::path(argv[++i]);
-    } else {
-      error = "unknown option '" + std::string(arg) +
-              "' (the options are --sockets DIR, --no-card and --virtual-clock)";
-      return std::nullopt;
+    std::string_view arg = argv[i];
+    std::optional<std::string_view> value;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
     }
+    const OptionRow* row = nullptr;
+    for (const OptionRow& candidate : kOptions) {
+      if (candidate.name == arg) row = &candidate;
+    }
+    if (row == nullptr) {
+      return Failure{"unknown option '" + std::string(argv[i]) + "' (the options are " +
+                     OptionList() + ")"};
+    }
+    if (std::find(given.begin(), given.end(), row->name) != given.end()) {
+      return Failure{std::string(row->name) + " is given twice"};
+    }
+    given.push_back(row->name);
+    if (row->value_name.empty()) {
+      if (value) return Failure{std::string(row->name) + " takes no value"};
+      value = std::string_view();
+    } else if (!value) {
+      if (i + 1 >= argc) {
+        return Failure{std::string(row->name) + " needs " + std::string(row->value_name)};
+      }
+      value = argv[++i];
+    }
+    if (Status applied = row->apply(options, *value); !applied) return applied.failure();
   }
   if (options.sockets) {
     if (std::optional<std::string> fault = DirectoryFault(*options.sockets)) {
-      error = "--sockets: " + *fault;
-      return std::nullopt;
+      return Failure{"--sockets: " + *fault};
     }
   }
   return options;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.h"
 #include "sim/sim_card.h"
 
 namespace kavor::sim {
@@ -22,9 +23,12 @@ struct BenchOptions {
 
 // Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it
 // exists, is a directory, files can be created in it, and the image files already there can
-// be read and written). On a fault: nothing, and `error` says in one line what is wrong.
-std::optional<BenchOptions> ParseBenchOptions(int argc, const char* const* argv,
-                                              std::string& error);
+// be read and written). A value may follow its option or be joined to it by '='; an option
+// given twice is refused. A fault is told in one line.
+Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
+
+// One line per option, for --help.
+std::string BenchOptionsUsage();
 
 // The image file of a socket (1 to 8) in the socket directory: DIR/socketN.bin.
 std::filesystem::path SocketImagePath(const std::filesystem::path& dir, int socket);

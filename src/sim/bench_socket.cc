@@ -22,9 +22,8 @@ bool BenchSocket::Store() {
   if (!file_) {
     memory_image_ = chip_->cells();
   } else {
-    std::string error;
-    if (!WriteImageFile(*file_, chip_->cells(), error)) {
-      Report(error);
+    if (const Status stored = WriteImageFile(*file_, chip_->cells()); !stored) {
+      Report(stored.message());
       return false;
     }
   }
@@ -34,10 +33,12 @@ bool BenchSocket::Store() {
 
 std::vector<uint8_t> BenchSocket::LoadImage() {
   if (!file_) return memory_image_;
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!ReadImageFile(*file_, bytes, error)) Report(error);
-  return bytes;
+  Result<std::vector<uint8_t>> bytes = ReadImageFile(*file_);
+  if (!bytes) {
+    Report(bytes.message());
+    return {};
+  }
+  return std::move(*bytes);
 }
 
 void BenchSocket::Report(const std::string& error) {

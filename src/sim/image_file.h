@@ -4,18 +4,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace kavor::sim {
 
-// Reads the whole file into `bytes`. A missing file is an empty image (a blank chip). False,
-// with `error` saying why, when the file is there but cannot be read.
-bool ReadImageFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes,
-                   std::string& error);
+// The whole file. A missing file is an empty image (a blank chip).
+Result<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& file);
 
-// Creates or replaces the file with exactly `bytes`. False, with `error`, when that fails.
-bool WriteImageFile(const std::filesystem::path& file, std::span<const uint8_t> bytes,
-                    std::string& error);
+// Makes the file hold exactly `bytes`, replacing it whole: a failure leaves the old image.
+Status WriteImageFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
 }  // namespace kavor::sim

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

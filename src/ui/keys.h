@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

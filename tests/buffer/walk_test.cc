@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "buffer/check_sum.h"
-#include "support/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {

@@ -10,7 +10,7 @@
 #include "ops/device_common.h"
 #include "ops/read.h"
 #include "ops/verify.h"
-#include "support/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/scripted_console.h"
+#include "testing/scripted_console.h"
 
 namespace kavor {
 namespace {

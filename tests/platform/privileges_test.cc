@@ -29,8 +29,7 @@ TEST(PrivilegesDeathTest, ClearsEveryCapabilityAndForbidsNewOnes) {
         unsetenv("SUDO_UID");
         unsetenv("SUDO_GID");
         const Privileges start = CurrentPrivileges();
-        std::string error;
-        if (!DropPrivileges(&error)) Report(false, error);
+        if (const Status dropped = DropPrivileges(); !dropped) Report(false, dropped.message());
         const Privileges now = CurrentPrivileges();
         Report(!now.any_capability && now.no_new_privileges && now.real_uid == start.real_uid &&
                    now.effective_uid == start.real_uid,
@@ -45,8 +44,7 @@ TEST(PrivilegesDeathTest, RootUnderSudoBecomesTheInvokingUser) {
       {
         setenv("SUDO_UID", "65534", 1);
         setenv("SUDO_GID", "65533", 1);
-        std::string error;
-        if (!DropPrivileges(&error)) Report(false, error);
+        if (const Status dropped = DropPrivileges(); !dropped) Report(false, dropped.message());
         const Privileges now = CurrentPrivileges();
         Report(now.real_uid == 65534 && now.effective_uid == 65534 && now.real_gid == 65533 &&
                    now.effective_gid == 65533 && !now.any_capability && now.no_new_privileges,
@@ -61,11 +59,11 @@ TEST(PrivilegesDeathTest, RefusesSudoIdsThatAreNoNumbers) {
       {
         setenv("SUDO_UID", "12ab", 1);
         setenv("SUDO_GID", "100", 1);
-        std::string error;
-        const bool dropped = DropPrivileges(&error);
+        const Status dropped = DropPrivileges();
+        const std::string error = dropped ? "" : dropped.message();
         Report(!dropped && error.find("SUDO_UID") != std::string::npos &&
                    error.find('\n') == std::string::npos,
-               "dropped: " + std::to_string(dropped) + ", error: " + error);
+               "dropped: " + std::to_string(dropped.ok()) + ", error: " + error);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -8,9 +8,9 @@ namespace kavor {
 namespace {
 
 TEST(X86PortsTest, WithoutPortAccessSaysInOneLineWhichPortsWhyAndHow) {
-  std::string error;
-  const std::unique_ptr<X86Ports> ports = X86Ports::Open(&error);
-  if (ports != nullptr) GTEST_SKIP() << "this machine grants the card's ports";
+  const Result<std::unique_ptr<X86Ports>> ports = X86Ports::Open();
+  if (ports) GTEST_SKIP() << "this machine grants the card's ports";
+  const std::string& error = ports.message();
 
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   EXPECT_NE(error.find("390h-398h"), std::string::npos) << error;

@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_memory.h"
-#include "platform/scripted_console.h"
-#include "platform/virtual_clock.h"
-#include "shell/context.h"
 #include "shell/programmer.h"
-#include "sim/sim_card.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {
@@ -40,8 +36,9 @@ std::string ResultRow(std::string text) {
 constexpr char kEsc[] = "\x1b";
 
 // The operator's program on the simulated card, the buffer filled with a marker byte.
-struct SimMachine {
+struct SimMachine : testing::TestMachine {
   SimMachine() {
+    ports.SetRecording(false);
     memory.buffer().Fill(kUntouched);
     card.SetTrace(true);
   }
@@ -65,12 +62,6 @@ struct SimMachine {
   int Bells() const { return console.screen().BellCount(); }
   uint8_t Buffer(int32_t address) const { return memory.buffer().Get(address); }
   size_t CardAccesses() const { return card.trace().size(); }
-
-  ScriptedConsole console;
-  VirtualClock clock;
-  sim::SimCard card{clock};
-  PcMemory memory;
-  Context context{console, card, clock, memory};
 };
 
 // Each test builds its chips once and runs them on as many machines as it compares.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "support/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/virtual_clock.h"
-#include "temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace kavor::sim {
 namespace {
@@ -16,7 +16,12 @@ namespace {
 std::optional<BenchOptions> Parse(std::vector<std::string> args, std::string& error) {
   std::vector<const char*> argv{"programmer-sim"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
-  return ParseBenchOptions(static_cast<int>(argv.size()), argv.data(), error);
+  Result<BenchOptions> options = ParseBenchOptions(static_cast<int>(argv.size()), argv.data());
+  if (!options) {
+    error = options.message();
+    return std::nullopt;
+  }
+  return *options;
 }
 
 TEST(BenchOptionsTest, TheThreeOptionsInAnyOrder) {
@@ -28,12 +33,16 @@ TEST(BenchOptionsTest, TheThreeOptionsInAnyOrder) {
   EXPECT_FALSE(none->no_card);
   EXPECT_FALSE(none->virtual_clock);
 
-  std::optional<BenchOptions> all =
-      Parse({"--virtual-clock", "--sockets", dir.path().string(), "--no-card"}, error);
-  ASSERT_TRUE(all) << error;
-  EXPECT_EQ(all->sockets, dir.path());
-  EXPECT_TRUE(all->no_card);
-  EXPECT_TRUE(all->virtual_clock);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--virtual-clock", "--sockets", dir.path().string(), "--no-card"},
+        std::vector<std::string>{"--no-card", "--sockets=" + dir.path().string(),
+                                 "--virtual-clock"}}) {
+    std::optional<BenchOptions> all = Parse(args, error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_EQ(all->sockets, dir.path());
+    EXPECT_TRUE(all->no_card);
+    EXPECT_TRUE(all->virtual_clock);
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "checking leaves nothing behind";
 }
 
@@ -49,10 +58,14 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   };
   const std::vector<Case> cases{
       {{"--help"},
-       "unknown option '--help' (the options are --sockets DIR, --no-card and --virtual-clock)"},
+       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock)"},
       {{"--no-card", "extra"},
-       "unknown option 'extra' (the options are --sockets DIR, --no-card and --virtual-clock)"},
-      {{"--sockets"}, "--sockets needs a directory"},
+       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock)"},
+      {{"--sockets"}, "--sockets needs DIR"},
+      {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
+      {{"--no-card", "--no-card"}, "--no-card is given twice"},
+      {{"--no-card=1"}, "--no-card takes no value"},
+      {{"--sockets="}, "--sockets needs a directory"},
       {{"--sockets", ""}, "--sockets needs a directory"},
       {{"--sockets", missing}, "--sockets: '" + missing + "' does not exist"},
       {{"--sockets", plain}, "--sockets: '" + plain + "' is not a directory"},

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "sim_machine.h"
-#include "temp_dir.h"
+#include "testing/temp_dir.h"
+#include "testing/test_machine.h"
 
 namespace kavor::sim {
 namespace {
@@ -42,7 +42,7 @@ class BenchSocketTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  testing::SimMachine m;
+  testing::TestMachine m;
   Context& c = m.context;
 };
 
@@ -105,7 +105,7 @@ TEST_F(BenchSocketTest, AProgrammedChipIsWrittenBackWithItsSizeWhenTheOperationE
 
 TEST_F(BenchSocketTest, FlushWritesAProgrammedChipBackBeforeTheOperationEnds) {
   {
-    testing::SimMachine bench;
+    testing::TestMachine bench;
     bench.card.InsertBenchChip(3, Image(3));
     bench.Configure(6);
     ResetAddress(bench.context);

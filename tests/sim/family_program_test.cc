@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "card/registers.h"
-#include "sim_machine.h"
+#include "testing/test_machine.h"
 #include "types/catalogue.h"
 
 namespace kavor::sim {
 namespace {
 
-using testing::kFast;
-using testing::kNormal;
+constexpr int16_t kFast = kFastSpeed;
+constexpr int16_t kNormal = kNormalSpeed;
 
 using CardStep = void (*)(Context&);
 
@@ -109,7 +109,7 @@ class FamilyTest : public ::testing::Test {
     return kinds;
   }
 
-  testing::SimMachine m;
+  testing::TestMachine m;
   Context& c = m.context;
 };
 

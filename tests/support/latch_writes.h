@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "card/card.h"
-#include "support/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace kavor::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/screen_checks.h"
-#include "support/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {

@@ -1,7 +1,7 @@
 // Choosing the EPROM type: the selection screen, and the by-key application without one.
 #pragma once
 
-#include "shell/context.h"
+#include "state/context.h"
 
 namespace kavor {
 

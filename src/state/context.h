@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
-#include "shell/global_state.h"
+#include "state/global_state.h"
 
 namespace kavor {
 

@@ -1,4 +1,5 @@
-// Ports for tests: records every access in order and answers reads from a table.
+// Ports for tests: records every access in order. Reads go to the ports it stands in front
+// of (the simulated card, usually), or FFh without; a port can be made to answer a fixed value.
 #pragma once
 
 #include <cstdint>
@@ -19,14 +20,18 @@ struct PortAccess {
 
 class RecordingPorts : public Ports {
  public:
-  // With a clock, every access is stamped with its time.
-  explicit RecordingPorts(Clock* clock = nullptr) : clock_(clock) {}
+  // Every access goes on to `inner` when there is one; with a clock, every access is
+  // stamped with its time.
+  explicit RecordingPorts(Ports* inner = nullptr, Clock* clock = nullptr)
+      : inner_(inner), clock_(clock) {}
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
 
-  // What a read of `port` returns from now on (FFh until set).
+  // What a read of `port` returns from now on, whatever the inner ports say.
   void Answer(uint16_t port, uint8_t value) { answers_[port] = value; }
+  // Recording costs memory on long runs (benchmarks): it can be switched off.
+  void SetRecording(bool on) { recording_ = on; }
 
   const std::vector<PortAccess>& accesses() const { return accesses_; }
   // The time of each access, in nanoseconds of the clock (empty without a clock).
@@ -39,10 +44,12 @@ class RecordingPorts : public Ports {
   }
 
  private:
-  std::map<uint16_t, uint8_t> answers_;
   void Record(const PortAccess& access);
 
+  Ports* inner_;
   Clock* clock_;
+  bool recording_ = true;
+  std::map<uint16_t, uint8_t> answers_;
   std::vector<PortAccess> accesses_;
   std::vector<int64_t> times_;
 };

@@ -1,19 +1,21 @@
-#include "platform/recording_ports.h"
+#include "testing/recording_ports.h"
 
 namespace kavor {
 
 uint8_t RecordingPorts::In(uint16_t port) {
-  const auto it = answers_.find(port);
-  const uint8_t value = it == answers_.end() ? 0xFF : it->second;
+  uint8_t value = inner_ != nullptr ? inner_->In(port) : 0xFF;
+  if (const auto it = answers_.find(port); it != answers_.end()) value = it->second;
   Record({false, port, value});
   return value;
 }
 
 void RecordingPorts::Out(uint16_t port, uint8_t value) {
   Record({true, port, value});
+  if (inner_ != nullptr) inner_->Out(port, value);
 }
 
 void RecordingPorts::Record(const PortAccess& access) {
+  if (!recording_) return;
   accesses_.push_back(access);
   if (clock_ != nullptr) times_.push_back(clock_->NowNs());
 }

@@ -1,4 +1,4 @@
-#include "types/select.h"
+#include "typeselect/select.h"
 
 #include "card/type_config.h"
 #include "types/catalogue.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/bounded_text.h"
+#include "state/bounded_text.h"
 
 namespace kavor {
 

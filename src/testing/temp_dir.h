@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kavor::sim::testing {
+namespace kavor::testing {
 
 class TempDir {
  public:
@@ -43,4 +43,4 @@ inline std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace kavor::sim::testing
+}  // namespace kavor::testing

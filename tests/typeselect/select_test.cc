@@ -1,4 +1,4 @@
-#include "types/select.h"
+#include "typeselect/select.h"
 
 #include <gtest/gtest.h>
 

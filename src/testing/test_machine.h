@@ -1,0 +1,53 @@
+// The one test machine of the tests and benchmarks: the simulated card behind a recording
+// of every port access, a scripted console, virtual time and PC memory, and the context the
+// operations run on.
+#pragma once
+
+#include <cstdint>
+
+#include "card/card.h"
+#include "card/type_config.h"
+#include "platform/pc_memory.h"
+#include "platform/virtual_clock.h"
+#include "sim/sim_card.h"
+#include "state/context.h"
+#include "testing/recording_ports.h"
+#include "testing/scripted_console.h"
+
+namespace kavor::testing {
+
+struct TestMachine {
+  explicit TestMachine(Program program = Program::kProgrammer)
+      : card(clock), ports(&card, &clock), context(console, ports, clock, memory, program) {}
+
+  Screen& screen() { return console.screen(); }
+  GlobalState& state() { return context.state; }
+
+  // The card brought up and set up for a type at a speed, as the type selection leaves it.
+  void Configure(int16_t type_index, int16_t speed = kNormalSpeed) {
+    InitCard(context);
+    context.state.TypeIndex = type_index;
+    context.state.Speed = speed;
+    ConfigureForType(context);
+  }
+
+  // The read sequence of the device operations: one byte of a socket (1 to 8).
+  uint8_t ReadSocket(int socket, int32_t address) {
+    BeginRead(context);
+    context.state.Socket = static_cast<int16_t>(socket - 1);
+    SelectSocket(context);
+    for (int32_t a = 0; a < address; ++a) NextAddress(context);
+    const uint8_t value = ReadData(context);
+    ReleaseCard(context);
+    return value;
+  }
+
+  ScriptedConsole console;
+  VirtualClock clock;
+  sim::SimCard card;
+  RecordingPorts ports;
+  PcMemory memory;
+  Context context;
+};
+
+}  // namespace kavor::testing
