@@ -13,7 +13,7 @@ constexpr uint8_t kErased = 0xFF;
 void BlankCheckPass(Context& c) {
   GlobalState& s = c.state;
   ShowPleaseWait(c);
-  c.screen().GotoXY(2, 9);
+  c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write("Blank checking...");
   for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
     BlankCheckSocket(c);

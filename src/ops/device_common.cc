@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "buffer/buffer_range.h"
 #include "card/card.h"
-#include "platform/pc_memory.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
 #include "ui/keys.h"
@@ -13,7 +13,7 @@ namespace kavor {
 void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOptions options) {
   c.state.Proceed = true;
   ShowStatusPanel(c);
-  c.screen().GotoXY(operation.title_column, 1);
+  c.screen().GotoXY(operation.title_column, kPanelTitleRow);
   c.screen().Write(operation.title);
   bool run = options.first_run_at_once;
   while (run || AskReady(c, options)) {
@@ -30,7 +30,7 @@ bool AskReady(Context& c, PromptOptions options) {
   GlobalState& s = c.state;
   Screen& screen = c.screen();
   for (;;) {
-    screen.GotoXY(2, 8);
+    screen.GotoXY(kPromptPlace.column, kPromptPlace.row);
     screen.Write("Ready (Yes/Set/<ESC>)?");
     ReadUpperKey(c);
     if (options.enter_means_yes && s.Key == Console::kEnter) s.Key = 'Y';
@@ -50,12 +50,8 @@ bool AskReady(Context& c, PromptOptions options) {
   }
 }
 
-bool RangeFitsBuffer(const GlobalState& s) {
-  return s.BufferStart + (s.EpromEnd - s.EpromStart) < MemoryBuffer::kSize;
-}
-
 void RefuseBufferEnd(Context& c) {
-  c.screen().GotoXY(2, 9);
+  c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write(kBufferEndMessage);
   c.screen().Put(Screen::kBell);
 }
@@ -71,7 +67,7 @@ void StartSocketRead(Context& c, int socket) {
 void WriteResultRow(Context& c) {
   const GlobalState& s = c.state;
   Screen& screen = c.screen();
-  screen.GotoXY(4, 11 + s.SocketNumber);
+  screen.GotoXY(kFirstResultPlace.column, kFirstResultPlace.row + s.SocketNumber);
   screen.Write("NO." + std::to_string(s.SocketNumber + 1) + " ");
   if (s.Valid) {
     screen.Write("---  ok   --- ");
@@ -82,7 +78,7 @@ void WriteResultRow(Context& c) {
 }
 
 void ClearPleaseWait(Context& c, int count) {
-  c.screen().GotoXY(2, 19);
+  c.screen().GotoXY(kPleaseWaitPlace.column, kPleaseWaitPlace.row);
   c.screen().Write(std::string(static_cast<size_t>(count), ' '));
 }
 

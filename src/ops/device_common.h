@@ -33,8 +33,6 @@ void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOpti
 // Every key clears the message rows; other keys ask again silently.
 bool AskReady(Context& c, PromptOptions options = {});
 
-// Whether BufferStart + (EpromEnd - EpromStart) stays within the buffer.
-bool RangeFitsBuffer(const GlobalState& s);
 // Says at (2, 9) that the range passes the buffer's end, with a bell.
 void RefuseBufferEnd(Context& c);
 inline constexpr std::string_view kBufferEndMessage = "Range passes the buffer end";

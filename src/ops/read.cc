@@ -17,7 +17,7 @@ void ReadPass(Context& c) {
   GlobalState& s = c.state;
   Screen& screen = c.screen();
   ShowPleaseWait(c);
-  screen.GotoXY(2, 9);
+  screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
   screen.Write("Read...");
   SeekBuffer(c, s.BufferStart);
   int32_t sum = 0;
@@ -30,11 +30,11 @@ void ReadPass(Context& c) {
     NextAddress(c);
   }
   ReleaseCard(c);
-  screen.GotoXY(9, 9);
+  screen.GotoXY(kReadOkPlace.column, kReadOkPlace.row);
   screen.Write("OK!");
   ClearPleaseWait(c, 15);
   s.CheckSum = sum;
-  screen.GotoXY(26, 6);
+  screen.GotoXY(kCheckSumField.column, kCheckSumField.row);
   screen.Write(FormatHex(s.CheckSum));
 }
 

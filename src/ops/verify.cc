@@ -12,7 +12,7 @@ namespace {
 void VerifyPass(Context& c) {
   GlobalState& s = c.state;
   ShowPleaseWait(c);
-  c.screen().GotoXY(2, 9);
+  c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write("Verifying....");
   for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
     VerifySocket(c, s.BufferStart);

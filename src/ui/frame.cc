@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "buffer/buffer_range.h"
 #include "ui/hex.h"
 
 namespace kavor {
@@ -34,17 +35,15 @@ constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottom
 constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
 
 constexpr int kPanelWidth = kPanelRight - kPanelLeft + 1;  // 39
-constexpr int kValueColumn = 26;
-constexpr int kStartRow = 3, kEndRow = 4, kBufferRow = 5, kCheckSumRow = 6;
-constexpr int kFirstMessageRow = 8, kLastMessageRow = 19;
-constexpr int kFirstClearedRow = 9;
+constexpr int kValueColumn = kCheckSumField.column;
+constexpr int kStartRow = 3, kEndRow = 4, kBufferRow = 5, kCheckSumRow = kCheckSumField.row;
+constexpr int kFirstMessageRow = kPromptPlace.row, kLastMessageRow = kPleaseWaitPlace.row;
+constexpr int kFirstClearedRow = kStatusPlace.row;
 constexpr int kClearedWidth = 34;  // columns 2 to 35 of the message area
 
 constexpr std::array<std::string_view, 4> kPanelLabels{
     " Eprom  starting ADR:", " Eprom    end    ADR:", " Buffer starting ADR:",
     " Buffer  check   Sum:"};
-
-constexpr int32_t kLastBufferAddress = 0x1FFFF;
 
 void Line(Context& c, int column, int row, int length) {
   c.state.Counter = static_cast<int16_t>(column);
@@ -172,7 +171,7 @@ void DrawLine(Context& c) {
 
 void ShowPleaseWait(Context& c) {
   Screen& screen = c.screen();
-  screen.GotoXY(2, kLastMessageRow);
+  screen.GotoXY(kPleaseWaitPlace.column, kPleaseWaitPlace.row);
   screen.SetBackground(kRed);
   screen.SetTextColor(kGreen + kBlink);
   screen.Write(" please wait..");
@@ -211,7 +210,7 @@ void AskAddressRange(Context& c) {
   // Buffer start: above the last buffer address is asked again without a sound; a start at
   // which the range would run past the buffer's end rings the bell and is asked again.
   const int32_t length_less_one = s.EpromEnd - s.EpromStart;
-  const auto range_fits = [&](int32_t v) { return v + length_less_one <= kLastBufferAddress; };
+  const auto range_fits = [&](int32_t v) { return RangeFitsBuffer(v, length_less_one); };
   s.BufferStart = AskField(
       c, kBufferRow, [&](int32_t v) { return v <= kLastBufferAddress && range_fits(v); },
       [&](int32_t v) {

@@ -23,6 +23,21 @@ inline constexpr std::string_view kReleaseMonthYear = "Dec 2026";
 // The status panel's window on the screen.
 inline constexpr int kPanelLeft = 41, kPanelTop = 5, kPanelRight = 79, kPanelBottom = 25;
 
+// Places inside the status panel's window that several operations write to.
+struct PanelPlace {
+  int column;
+  int row;
+};
+inline constexpr int kPanelTitleRow = 1;
+inline constexpr PanelPlace kCheckSumField{26, 6};  // the value of "Buffer  check   Sum:"
+inline constexpr PanelPlace kPromptPlace{2, 8};
+inline constexpr PanelPlace kStatusPlace{2, 9};  // what a pass is doing; Copy's second prompt
+inline constexpr PanelPlace kReadOkPlace{9, 9};  // "OK!" after "Read..."
+inline constexpr PanelPlace kVerifyingPlace{2, 10};
+inline constexpr PanelPlace kFirstResultPlace{4, 11};  // socket n's result row is 10 + n
+inline constexpr PanelPlace kPleaseWaitPlace{2, 19};   // also "<Esc>= Break"
+inline constexpr PanelPlace kProgressPlace{32, 19};    // the address being programmed
+
 void ShowBanner(Context& c);
 void ShowStatusPanel(Context& c);
 // A line of C4h from column Counter on row LineRow, LineLength long; Counter ends one past it.

@@ -1,13 +1,13 @@
 #include "ui/hex.h"
 
+#include "buffer/buffer_range.h"
 #include "ui/keys.h"
 
 namespace kavor {
 
 namespace {
 
-constexpr int32_t kAddressSpace = 0x20000;  // one past the largest buffer address
-constexpr int kFieldWidth = 8;              // columns ReadHex clears for its entry
+constexpr int kFieldWidth = 8;  // columns ReadHex clears for its entry
 constexpr size_t kMaxDigits = 5;
 constexpr int kBottomRow = 25;  // ClearToBottom leaves this row alone
 
@@ -23,10 +23,10 @@ int DigitValue(uint8_t ch) {
 }  // namespace
 
 std::string FormatHex(int32_t value) {
-  if (value == kAddressSpace) return "20000";
+  if (value == kBufferSize) return "20000";
   // Buffer addresses wrap at 20000h; a negative value is brought into range the same way.
-  int32_t reduced = value % kAddressSpace;
-  if (reduced < 0) reduced += kAddressSpace;
+  int32_t reduced = value % kBufferSize;
+  if (reduced < 0) reduced += kBufferSize;
 
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(kMaxDigits, ' ');

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer/buffer_range.h"
 #include "card/card.h"
 #include "ops/blank_check.h"
 #include "ops/device_common.h"
