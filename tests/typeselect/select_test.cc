@@ -170,17 +170,19 @@ TEST_F(SelectTest, ApplyEpromTypeTakesTheRowOfTheKeyQuietly) {
   EXPECT_EQ(m.console.KeysLeft(), 0u);
 }
 
-TEST_F(SelectTest, ApplyEpromTypeConfiguresTheCardTestTypes) {
-  const std::vector<std::pair<uint8_t, std::pair<uint8_t, uint8_t>>> cases{
-      {'6', {0xC3, 0x2F}}, {'C', {0xC6, 0x2F}}, {'F', {0xC7, 0x0F}}};
-  for (const auto& [key, latches] : cases) {
+TEST_F(SelectTest, ApplyEpromTypeConfiguresTheCardAsTheTypeScreenDoes) {
+  for (uint8_t key : {'6', 'C', 'F'}) {
     m.ports.Clear();
     s.Key = key;
     ApplyEpromType(c);
-    EXPECT_EQ(Writes(),
-              (std::vector<PortAccess>{W(kLatchA, 0x0F), W(kLatchB, 0xFF), W(kLatchC, 0xFF),
-                                       W(kLatchB, latches.first), W(kLatchA, latches.second)}))
-        << key;
+
+    testing::TestMachine chosen;
+    InitCard(chosen.context);
+    chosen.ports.Clear();
+    chosen.console.Key(key);
+    SelectEpromType(chosen.context);
+    EXPECT_EQ(Writes(), chosen.ports.accesses()) << key;
+    EXPECT_EQ(s.TypeIndex, chosen.state().TypeIndex) << key;
   }
 }
 
