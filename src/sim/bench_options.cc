@@ -14,8 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
 std::string Quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  std::string text(1, '\'');
+  text.append(path.string()).push_back('\'');
+  return text;
 }
 
 // One line saying why the directory cannot back the sockets, or nothing when it can.
@@ -76,7 +79,7 @@ std::string OptionList() {
   for (const OptionRow& row : kOptions) {
     if (!list.empty()) list += ", ";
     list += std::string(row.name);
-    if (!row.value_name.empty()) list += " " + std::string(row.value_name);
+    if (!row.value_name.empty()) list.append(" ").append(row.value_name);
   }
   return list;
 }
@@ -86,8 +89,9 @@ std::string OptionList() {
 std::string BenchOptionsUsage() {
   std::string usage;
   for (const OptionRow& row : kOptions) {
-    std::string left = "  " + std::string(row.name);
-    if (!row.value_name.empty()) left += " " + std::string(row.value_name);
+    std::string left("  ");
+    left.append(row.name);
+    if (!row.value_name.empty()) left.append(" ").append(row.value_name);
     left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
     usage += left + std::string(row.meaning) + "\n";
   }
