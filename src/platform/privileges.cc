@@ -18,8 +18,7 @@ namespace kavor {
 namespace {
 
 // An id from the environment, as sudo leaves it.
-std::optional<unsigned> IdFromEnvironment(const char* name) {
-  const char* text = std::getenv(name);
+std::optional<unsigned> IdFrom(const char* text) {
   if (text == nullptr) return std::nullopt;
   const std::string_view view(text);
   unsigned id = 0;
@@ -34,9 +33,9 @@ Failure Fail(const std::string& what) {
   return Failure::FromErrno("cannot drop privileges: " + what);
 }
 
-Status SwitchIds(uid_t uid, gid_t gid) {
-  if (setresgid(gid, gid, gid) != 0) return Fail("setresgid(" + std::to_string(gid) + ")");
-  if (setresuid(uid, uid, uid) != 0) return Fail("setresuid(" + std::to_string(uid) + ")");
+Status SwitchIds(IdentityCalls& calls, unsigned uid, unsigned gid) {
+  if (calls.SetGids(gid) != 0) return Fail("setresgid(" + std::to_string(gid) + ")");
+  if (calls.SetUids(uid) != 0) return Fail("setresuid(" + std::to_string(uid) + ")");
   return Success();
 }
 
@@ -45,27 +44,53 @@ bool CapabilitySets(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], bo
   return syscall(write ? SYS_capset : SYS_capget, &header, data) == 0;
 }
 
+class SystemCalls : public IdentityCalls {
+ public:
+  unsigned RealUid() override { return getuid(); }
+  unsigned EffectiveUid() override { return geteuid(); }
+  unsigned RealGid() override { return getgid(); }
+  unsigned EffectiveGid() override { return getegid(); }
+  const char* Environment(const char* name) override { return std::getenv(name); }
+  int DropSupplementaryGroups() override { return setgroups(0, nullptr); }
+  int SetGids(unsigned gid) override { return setresgid(gid, gid, gid); }
+  int SetUids(unsigned uid) override { return setresuid(uid, uid, uid); }
+  int ClearCapabilities() override {
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return CapabilitySets(none, true) ? 0 : -1;
+  }
+  bool AnyCapability() override { return CurrentPrivileges().any_capability; }
+  int ForbidNewPrivileges() override { return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0); }
+};
+
 }  // namespace
 
-Status DropPrivileges() {
-  if (geteuid() == 0 && std::getenv("SUDO_UID") != nullptr) {
-    const std::optional<unsigned> uid = IdFromEnvironment("SUDO_UID");
-    const std::optional<unsigned> gid = IdFromEnvironment("SUDO_GID");
+IdentityCalls& SystemIdentityCalls() {
+  static SystemCalls calls;
+  return calls;
+}
+
+Status DropPrivileges(IdentityCalls& calls) {
+  const bool started_by_root = calls.RealUid() == 0 && calls.EffectiveUid() == 0;
+  if (started_by_root && calls.Environment("SUDO_UID") != nullptr) {
+    const std::optional<unsigned> uid = IdFrom(calls.Environment("SUDO_UID"));
+    const std::optional<unsigned> gid = IdFrom(calls.Environment("SUDO_GID"));
     if (!uid || !gid) {
       return Failure{"cannot drop privileges: SUDO_UID and SUDO_GID do not both hold a numeric id"};
     }
     // The invoking user's groups are not root's: give up root's.
-    if (setgroups(0, nullptr) != 0) return Fail("setgroups");
-    if (Status switched = SwitchIds(*uid, *gid); !switched) return switched;
-  } else if (getuid() != geteuid() || getgid() != getegid()) {
-    if (Status switched = SwitchIds(getuid(), getgid()); !switched) return switched;
+    if (calls.DropSupplementaryGroups() != 0) return Fail("setgroups");
+    if (Status switched = SwitchIds(calls, *uid, *gid); !switched) return switched;
+  } else if (calls.RealUid() != calls.EffectiveUid() || calls.RealGid() != calls.EffectiveGid()) {
+    // The supplementary groups are the invoking user's own: they stay.
+    if (Status switched = SwitchIds(calls, calls.RealUid(), calls.RealGid()); !switched) {
+      return switched;
+    }
   }
-  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
-  if (!CapabilitySets(none, true)) return Fail("capset");
-  if (CurrentPrivileges().any_capability) {
+  if (calls.ClearCapabilities() != 0) return Fail("capset");
+  if (calls.AnyCapability()) {
     return Failure{"cannot drop privileges: capabilities remain after clearing them"};
   }
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Fail("PR_SET_NO_NEW_PRIVS");
+  if (calls.ForbidNewPrivileges() != 0) return Fail("PR_SET_NO_NEW_PRIVS");
   return Success();
 }
 
