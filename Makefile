@@ -4,7 +4,10 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build build-asan run test test-asan bench format clean
+PREFIX     ?= /usr/local
+SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build build-asan run test test-asan bench format clean install install-caps
 
 all: build
 
@@ -38,6 +41,17 @@ test: deps build build-asan
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
+
+# Installs the four programs into $(PREFIX)/bin (DESTDIR honoured for packaging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Gives the installed hardware programs the right to the I/O ports, once: a rebuilt binary in
+# build/ would need it again, the installed one keeps it until it is replaced.
+install-caps:
+	for p in programmer cardtest; do \
+	  if [ -f $(DESTDIR)$(PREFIX)/bin/$$p ]; then $(SUDO) setcap cap_sys_rawio+ep $(DESTDIR)$(PREFIX)/bin/$$p; fi; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
