@@ -7,7 +7,7 @@ CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX     ?= /usr/local
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan run test test-asan bench format clean install install-caps
+.PHONY: all deps build build-asan run test test-asan bench fuzz format clean install install-caps
 
 all: build
 
@@ -38,6 +38,11 @@ test: deps build build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 	scripts/check-format
+
+# A million random keys into each program on the bench, under the sanitizers; prints the
+# commands and screens the stream reached.
+fuzz: deps build-asan
+	KAVOR_FUZZ_KEYS=1000000 $(ASAN_BUILD)/test_fuzz
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done

@@ -12,6 +12,7 @@ void ScriptedConsole::ExtendedKey(uint8_t scan_code) {
 }
 
 uint8_t ScriptedConsole::ReadKey() {
+  if (on_key_read_) on_key_read_();
   if (keys_.empty()) throw ScriptEnd();
   const uint8_t key = keys_.front();
   keys_.pop_front();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,12 +23,19 @@ class ScriptedConsole : public Console {
   // A key without a character code: 0, then its scan code.
   void ExtendedKey(uint8_t scan_code);
   size_t KeysLeft() const { return keys_.size(); }
+  // The key the next read takes; only while KeysLeft() is not 0.
+  uint8_t NextKey() const { return keys_.front(); }
+
+  // Runs before every key read, also the one that ends the script: a test can look at the
+  // machine each time the program waits for the operator.
+  void OnKeyRead(std::function<void()> hook) { on_key_read_ = std::move(hook); }
 
   uint8_t ReadKey() override;
   bool KeyPressed() override { return !keys_.empty(); }
 
  private:
   std::deque<uint8_t> keys_;
+  std::function<void()> on_key_read_;
 };
 
 }  // namespace kavor
