@@ -29,6 +29,5 @@ int main(int argc, char**) {
   }
 
   kavor::RealClock clock;
-  return kavor::app::RunOnTerminal(kProgram, **ports, clock, kavor::RunProgrammer,
-                                   system_memory);
+  return kavor::app::RunOnTerminal(kProgram, **ports, clock, kavor::RunProgrammer, system_memory);
 }

@@ -56,7 +56,8 @@ class PcMemory {
   // The linear address of a real-mode segment:offset, each taken to 16 bits; past FFFFFh
   // it goes on at 0, as on a PC whose 21st address line is off.
   static constexpr uint32_t Linear(int32_t segment, int32_t offset) {
-    return ((static_cast<uint32_t>(segment) & 0xFFFF) * 16 + (static_cast<uint32_t>(offset) & 0xFFFF)) %
+    return ((static_cast<uint32_t>(segment) & 0xFFFF) * 16 +
+            (static_cast<uint32_t>(offset) & 0xFFFF)) %
            kSize;
   }
 

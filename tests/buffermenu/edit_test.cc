@@ -24,21 +24,21 @@ struct KeyCase {
 
 TEST_F(EditTest, TheEntryTableStoresWhatTheKeysSay) {
   const std::vector<KeyCase> cases{
-      {"12 \r", "12FFFFFF", 0},          // two digits and space: stored, next cell
-      {" a\r", "FF0AFFFF", 0},           // space skips; one digit and Enter stores and ends
-      {"\r", "FFFFFFFF", 0},             // Enter on an untouched cell ends at once
-      {"7 \r", "07FFFFFF", 0},           // one digit and space
-      {"3\b4 \r", "04FFFFFF", 0},        // backspace erases the only digit
-      {"34\b5 \r", "35FFFFFF", 0},       // backspace erases the second digit
-      {"3\b\b4 \r", "04FFFFFF", 1},      // backspace with no digit rings
-      {"ab\r", "ABFFFFFF", 0},           // lower case counts
-      {"abc9'x \r", "ABFFFFFF", 0},      // after two digits other keys are ignored silently
-      {"g:1 \r", "01FFFFFF", 2},         // not a hex digit: a bell, and wait again
-      {"1'x2 \r", "12FFFFFF", 2},        // with one digit the apostrophe and others ring
-      {"  12\r", "FFFF12FF", 0},         // two skips, then two digits and Enter
-      {"'AB\r", "4142FFFF", 0},          // text from the open cell on, then the edit ends
-      {"1 'xyz\r", "0178797A", 0},       // text after a stored cell
-      {"'\r", "FFFFFFFF", 0},            // an empty text stores nothing
+      {"12 \r", "12FFFFFF", 0},      // two digits and space: stored, next cell
+      {" a\r", "FF0AFFFF", 0},       // space skips; one digit and Enter stores and ends
+      {"\r", "FFFFFFFF", 0},         // Enter on an untouched cell ends at once
+      {"7 \r", "07FFFFFF", 0},       // one digit and space
+      {"3\b4 \r", "04FFFFFF", 0},    // backspace erases the only digit
+      {"34\b5 \r", "35FFFFFF", 0},   // backspace erases the second digit
+      {"3\b\b4 \r", "04FFFFFF", 1},  // backspace with no digit rings
+      {"ab\r", "ABFFFFFF", 0},       // lower case counts
+      {"abc9'x \r", "ABFFFFFF", 0},  // after two digits other keys are ignored silently
+      {"g:1 \r", "01FFFFFF", 2},     // not a hex digit: a bell, and wait again
+      {"1'x2 \r", "12FFFFFF", 2},    // with one digit the apostrophe and others ring
+      {"  12\r", "FFFF12FF", 0},     // two skips, then two digits and Enter
+      {"'AB\r", "4142FFFF", 0},      // text from the open cell on, then the edit ends
+      {"1 'xyz\r", "0178797A", 0},   // text after a stored cell
+      {"'\r", "FFFFFFFF", 0},        // an empty text stores nothing
       {std::string("\0\x4B", 2) + "1\r", "01FFFFFF", 2},  // 0 and a scan code ring each
   };
   for (const KeyCase& test : cases) {

@@ -59,7 +59,7 @@ TEST_F(MemoryCommandsTest, TheFillValueIsOneOrTwoDigits) {
     int bells;
   };
   const std::vector<Case> cases{
-      {"7\r", 0x07, 0}, {"7A", 0x7A, 0}, {"7\b3\r", 0x03, 0},
+      {"7\r", 0x07, 0},   {"7A", 0x7A, 0},      {"7\b3\r", 0x03, 0},
       {"\r7\r", 0x07, 1}, {"\bx7g\r", 0x07, 3}, {"f\bF\bc3", 0xC3, 0},
   };
   for (const Case& test : cases) {

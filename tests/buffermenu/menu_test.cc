@@ -30,7 +30,20 @@ TEST_F(BufferMenuScreenTest, TheMenuFillsTheScreenInYellowOnBlue) {
       "Q) = End",
       "",
       "Command =",
-      "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
   };
   ASSERT_EQ(rows.size(), 25u);
   for (int row = 1; row <= 25; ++row) {
