@@ -8,6 +8,9 @@
 namespace kavor {
 
 Result<std::unique_ptr<DevMem>> DevMem::Open(const char* path) {
+  // Judged by the real user's own rights first, so that a set-user-ID program shows the
+  // operator no memory the operator could not read without it.
+  if (access(path, R_OK) != 0) return Failure::FromErrno(std::string("cannot read ") + path);
   const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return Failure::FromErrno(std::string("cannot open ") + path);
   return std::unique_ptr<DevMem>(new DevMem(descriptor));

@@ -15,7 +15,8 @@ class DevMem : public SystemMemory {
  public:
   static constexpr const char* kPath = "/dev/mem";
 
-  // Opens `path` read-only (the system's /dev/mem unless a test names another file).
+  // Opens `path` read-only (the system's /dev/mem unless a test names another file), when
+  // the real user may read it.
   static Result<std::unique_ptr<DevMem>> Open(const char* path = kPath);
   ~DevMem() override;
   DevMem(const DevMem&) = delete;
