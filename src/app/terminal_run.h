@@ -24,11 +24,15 @@ inline int Refuse(const char* program, const std::string& message, int exit_code
 }
 
 // Runs `run` on a context of the terminal, `ports` and `clock`; its result is the exit code.
+// PC memory outside the buffer and the transfer area is read from `system_memory`, or reads
+// as zero without one.
 template <typename Run>
-int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run) {
+int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
+                  const SystemMemory* system_memory = nullptr) {
   try {
     TerminalConsole console;
     const auto memory = std::make_unique<PcMemory>();
+    memory->UseSystemMemory(system_memory);
     const auto context = std::make_unique<Context>(console, ports, clock, *memory);
     return run(*context);
   } catch (const std::system_error& e) {

@@ -10,7 +10,7 @@ uint8_t PcMemory::Read(uint32_t linear) const {
   if (linear >= kTransferBase && linear < kTransferBase + kTransferSize) {
     return transfer_[linear - kTransferBase];
   }
-  return 0;
+  return system_ != nullptr ? system_->Read(linear) : 0;
 }
 
 }  // namespace kavor

@@ -1,6 +1,7 @@
 // The PC's 1 MiB real-mode address space as the programs see it: linear 40000h-5FFFFh is
 // the 128 KiB memory buffer, 60000h-67FFFh the 32 KiB transfer area for file blocks, and
-// everything else reads as the machine's memory (a zero-filled image here).
+// everything else reads as the machine's own memory where a source for it is given (on the
+// real card's machine, /dev/mem), and as zero otherwise.
 #pragma once
 
 #include <array>
@@ -33,6 +34,14 @@ class MemoryBuffer {
   std::array<uint8_t, kSize> bytes_{};
 };
 
+// The machine's own memory in the first megabyte (BIOS ROM, video memory, option ROMs):
+// read only, one byte at a linear address 0 to FFFFFh.
+class SystemMemory {
+ public:
+  virtual ~SystemMemory() = default;
+  virtual uint8_t Read(uint32_t linear) const = 0;
+};
+
 class PcMemory {
  public:
   static constexpr uint32_t kSize = 0x100000;
@@ -44,10 +53,23 @@ class PcMemory {
   const MemoryBuffer& buffer() const { return buffer_; }
   std::array<uint8_t, kTransferSize>& transfer_area() { return transfer_; }
 
+  // The linear address of a real-mode segment:offset, each taken to 16 bits; past FFFFFh
+  // it goes on at 0, as on a PC whose 21st address line is off.
+  static constexpr uint32_t Linear(int32_t segment, int32_t offset) {
+    return ((static_cast<uint32_t>(segment) & 0xFFFF) * 16 +
+            (static_cast<uint32_t>(offset) & 0xFFFF)) %
+           kSize;
+  }
+
+  // Where the addresses outside the buffer and the transfer area are read from; without a
+  // source they read as zero. The source must outlive this memory.
+  void UseSystemMemory(const SystemMemory* system) { system_ = system; }
+
   // A byte of the linear address space; addresses wrap at 1 MiB as in real mode.
   uint8_t Read(uint32_t linear) const;
 
  private:
+  const SystemMemory* system_ = nullptr;
   MemoryBuffer buffer_;
   std::array<uint8_t, kTransferSize> transfer_{};
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "buffer/walk.h"
+#include "buffermenu/buffer_menu.h"
 #include "card/card.h"
 #include "ops/blank_check.h"
 #include "ops/read.h"
@@ -23,12 +24,13 @@ struct Command {
   void (*operation)(Context&);
 };
 
-constexpr std::array<Command, 5> kCommands{{
+constexpr std::array<Command, 6> kCommands{{
     {'G', AskGangSize},
     {'R', ReadEprom},
     {'B', BlankCheck},
     {'V', VerifyEprom},
     {'T', SelectEpromType},
+    {'M', BufferMenu},
 }};
 
 constexpr std::array<std::string_view, 12> kMenuLines{

@@ -1,0 +1,30 @@
+#include "buffermenu/buffer_text.h"
+
+#include <array>
+
+#include "ui/hex.h"
+
+namespace kavor {
+
+namespace {
+constexpr int kLabelColonColumn = 7;
+}  // namespace
+
+void WriteAddressLabel(Context& c, int32_t address) {
+  Screen& screen = c.screen();
+  // One zero for each digit place the address does not reach, then its significant digits.
+  for (int32_t place : {0x10, 0x100, 0x1000, 0x10000}) {
+    if (address < place) screen.Put('0');
+  }
+  screen.Write(FormatHex(address));
+  screen.GotoXY(kLabelColonColumn, screen.WhereY());
+  screen.Write(": ");
+}
+
+void WriteHexByte(Context& c, uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  c.screen().Put(kDigits[byte >> 4]);
+  c.screen().Put(kDigits[byte & 0xF]);
+}
+
+}  // namespace kavor
