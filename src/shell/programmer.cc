@@ -5,6 +5,8 @@
 
 #include "buffer/walk.h"
 #include "card/card.h"
+#include "files/load_file.h"
+#include "files/save_file.h"
 #include "ops/blank_check.h"
 #include "ops/read.h"
 #include "ops/verify.h"
@@ -23,12 +25,14 @@ struct Command {
   void (*operation)(Context&);
 };
 
-constexpr std::array<Command, 5> kCommands{{
+constexpr std::array<Command, 7> kCommands{{
     {'G', AskGangSize},
     {'R', ReadEprom},
     {'B', BlankCheck},
     {'V', VerifyEprom},
     {'T', SelectEpromType},
+    {'L', LoadFile},
+    {'S', SaveFile},
 }};
 
 constexpr std::array<std::string_view, 12> kMenuLines{

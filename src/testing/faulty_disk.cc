@@ -7,7 +7,11 @@ namespace kavor::testing {
 std::optional<Failure> FaultyDisk::Planned(DiskStep step) {
   const auto fault = faults_.find(step);
   if (fault == faults_.end()) return std::nullopt;
-  const int error_number = fault->second;
+  if (fault->second.calls_before > 0) {
+    --fault->second.calls_before;
+    return std::nullopt;
+  }
+  const int error_number = fault->second.error_number;
   faults_.erase(fault);
   return DiskFailure(step, error_number);
 }

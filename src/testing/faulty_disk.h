@@ -15,9 +15,12 @@ namespace kavor::testing {
 
 class FaultyDisk : public Disk {
  public:
-  // The next call of the step fails with `error_number` and does nothing, except a close,
-  // which closes the file all the same, as the system's does.
-  void FailNext(DiskStep step, int error_number) { faults_[step] = error_number; }
+  // A call of the step, the next one or the one after `calls_before` more, fails with
+  // `error_number` and does nothing, except a close, which closes the file all the same, as
+  // the system's does.
+  void FailNext(DiskStep step, int error_number, int calls_before = 0) {
+    faults_[step] = {error_number, calls_before};
+  }
   // The next write stores only its first `count` bytes and says so.
   void ShortWriteNext(size_t count) { short_write_ = count; }
 
@@ -41,7 +44,11 @@ class FaultyDisk : public Disk {
   std::optional<Failure> Planned(DiskStep step);
 
   PosixDisk system_;
-  std::map<DiskStep, int> faults_;
+  struct Fault {
+    int error_number;
+    int calls_before;
+  };
+  std::map<DiskStep, Fault> faults_;
   std::optional<size_t> short_write_;
   std::vector<size_t> reads_;
   std::vector<size_t> writes_;
