@@ -11,8 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/pc_memory.h"
-#include "platform/posix_disk.h"
 #include "platform/ports.h"
+#include "platform/posix_disk.h"
 #include "platform/terminal_console.h"
 #include "state/context.h"
 

@@ -20,7 +20,7 @@ namespace {
 // The dialogue's places on the screen.
 constexpr int kNotFoundRow = 22;
 constexpr int kStartRow = 21, kStartColumn = 56;
-constexpr int kSizeRow = 22;  // the size line; a failure to open or size the file
+constexpr int kSizeRow = 22;       // the size line; a failure to open or size the file
 constexpr int kAfterSizeRow = 23;  // "file size too long"; a failure to read or close
 constexpr int kCompletedRow = 24;
 constexpr int kWaitRow = 25;
@@ -69,7 +69,8 @@ Result<std::vector<uint8_t>> ReadBlocks(Context& c, Disk::File file, int32_t siz
     if (!got) return got.failure();
     // The file got shorter since its size was taken: what it holds now is not that file.
     if (*got < wanted) return Failure{"cannot read: the file ended before its size", 0};
-    staged.insert(staged.end(), transfer.begin(), transfer.begin() + static_cast<ptrdiff_t>(wanted));
+    staged.insert(staged.end(), transfer.begin(),
+                  transfer.begin() + static_cast<ptrdiff_t>(wanted));
   }
   return staged;
 }

@@ -19,7 +19,7 @@ namespace {
 // The dialogue's places on the screen.
 constexpr int kAddressColumn = 60;
 constexpr int kStartRow = 21, kEndRow = 22;
-constexpr int kSizeRow = 23;   // the size line; a failure to create the file
+constexpr int kSizeRow = 23;       // the size line; a failure to create the file
 constexpr int kAfterSizeRow = 24;  // a failure to write, flush, close or rename
 constexpr int kCompletedRow = 24;
 constexpr int kWaitRow = 25;

@@ -44,7 +44,7 @@ TEST_F(LoadFileTest, SizesThatFitLoadAndThoseThatDoNotAreRefusedUntouched) {
     int32_t at;
     bool fits;
   } cases[] = {
-      {0x20000, "", 0, true},      {0x20000, "1", 1, false}, {1, "1FFFF", 0x1FFFF, true},
+      {0x20000, "", 0, true},       {0x20000, "1", 1, false}, {1, "1FFFF", 0x1FFFF, true},
       {2, "1ffff", 0x1FFFF, false}, {0x20001, "0", 0, false},
   };
   for (const auto& k : cases) {
@@ -115,8 +115,8 @@ TEST_F(LoadFileTest, EnterAloneEndsAtOnce) {
 
 TEST_F(LoadFileTest, AReadOnlyFileLoads) {
   testing::WriteFile(File("master.bin"), {1, 2, 3});
-  std::filesystem::permissions(File("master.bin"), std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::group_read);
+  std::filesystem::permissions(
+      File("master.bin"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   Load("master.bin\r10\r ");
   EXPECT_EQ(m.Buffer(0x10, 3), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(s.CheckSum, 6);

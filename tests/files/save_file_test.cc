@@ -54,8 +54,8 @@ TEST_F(SaveFileTest, EachRangeWritesItsBytes) {
     std::string start, end;
     int32_t from, count;
   } cases[] = {
-      {"100", "180", 0x100, 0x81},     {"100", "FF", 0x100, 0},   {"1ffff", "1FFFF", 0x1FFFF, 1},
-      {"1", "0", 1, 0x1FFFF},          {"", "0", 0, 0x20000},
+      {"100", "180", 0x100, 0x81}, {"100", "FF", 0x100, 0}, {"1ffff", "1FFFF", 0x1FFFF, 1},
+      {"1", "0", 1, 0x1FFFF},      {"", "0", 0, 0x20000},
   };
   int n = 0;
   for (const auto& k : cases) {
