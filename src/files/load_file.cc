@@ -1,6 +1,7 @@
 #include "files/load_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
