@@ -28,8 +28,9 @@ constexpr std::array<StepName, 8> kStepNames{{
 
 Failure DiskFailure(DiskStep step, int error_number) {
   for (const StepName& name : kStepNames) {
-    if (name.step == step)
+    if (name.step == step) {
       return Failure::FromErrno("cannot " + std::string(name.what), error_number);
+    }
   }
   return Failure::FromErrno("cannot use the disk", error_number);
 }
