@@ -10,6 +10,7 @@
 #include "ops/read.h"
 #include "ops/verify.h"
 #include "platform/pc_memory.h"
+#include "platform/posix_disk.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_card.h"
 #include "state/context.h"
@@ -39,7 +40,8 @@ struct Bench {
   VirtualClock clock;
   sim::SimCard card{clock};
   PcMemory memory;
-  Context context{console, card, clock, memory};
+  PosixDisk disk;
+  Context context{console, card, clock, memory, disk};
 };
 
 // One operation per iteration, as the operator runs it: Y at the prompt, then Esc.

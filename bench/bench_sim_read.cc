@@ -10,6 +10,7 @@
 #include "card/card.h"
 #include "card/type_config.h"
 #include "platform/pc_memory.h"
+#include "platform/posix_disk.h"
 #include "platform/virtual_clock.h"
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
@@ -35,7 +36,8 @@ struct Bench {
   VirtualClock clock;
   sim::SimCard card{clock};
   PcMemory memory;
-  Context context{console, card, clock, memory};
+  PosixDisk disk;
+  Context context{console, card, clock, memory, disk};
 };
 
 void BM_Read27101ThroughTheCard(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
+#include "platform/posix_disk.h"
 #include "platform/terminal_console.h"
 #include "state/context.h"
 
@@ -33,7 +34,8 @@ int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
     TerminalConsole console;
     const auto memory = std::make_unique<PcMemory>();
     memory->UseSystemMemory(system_memory);
-    const auto context = std::make_unique<Context>(console, ports, clock, *memory);
+    PosixDisk disk;
+    const auto context = std::make_unique<Context>(console, ports, clock, *memory, disk);
     return run(*context);
   } catch (const std::system_error& e) {
     const int number = e.code().value();

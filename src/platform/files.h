@@ -14,11 +14,12 @@ namespace kavor {
 // Every byte of the file. A missing file fails with ENOENT; a directory with EISDIR.
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
-// Makes `path` hold exactly `bytes`: they go to a new file beside the target, which is
-// flushed, closed and then renamed over it, so a failure leaves the old file whole. A
-// symbolic link is followed and its target replaced; the replaced file's permissions are
-// kept (a new file gets 0666 less the umask); an existing file the process may not write
-// is refused, not replaced.
+// Makes `path` hold exactly `bytes` through the one file replacement (file_replacement.h):
+// they go to a new file beside the target, which is flushed, closed and then renamed over
+// it, so a failure leaves the old file whole. A symbolic link is followed and its target
+// replaced; the replaced file's permissions are kept (a new file gets 0666 less the umask);
+// an existing file the process may not write is refused, not replaced. A failure's message
+// begins with `path`.
 Status ReplaceWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // Whether the process may create files in `dir` (a probe file is made and removed).

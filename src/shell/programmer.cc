@@ -6,6 +6,8 @@
 #include "buffer/walk.h"
 #include "buffermenu/buffer_menu.h"
 #include "card/card.h"
+#include "files/load_file.h"
+#include "files/save_file.h"
 #include "ops/blank_check.h"
 #include "ops/read.h"
 #include "ops/verify.h"
@@ -24,14 +26,10 @@ struct Command {
   void (*operation)(Context&);
 };
 
-constexpr std::array<Command, 6> kCommands{{
-    {'G', AskGangSize},
-    {'R', ReadEprom},
-    {'B', BlankCheck},
-    {'V', VerifyEprom},
-    {'T', SelectEpromType},
-    {'M', BufferMenu},
-}};
+constexpr Command kCommands[] = {
+    {'G', AskGangSize},     {'R', ReadEprom}, {'B', BlankCheck}, {'V', VerifyEprom},
+    {'T', SelectEpromType}, {'L', LoadFile},  {'S', SaveFile},   {'M', BufferMenu},
+};
 
 constexpr std::array<std::string_view, 12> kMenuLines{
     " (C) = Copy Eprom to Eprom",

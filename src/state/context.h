@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/disk.h"
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
 #include "state/global_state.h"
@@ -14,9 +15,14 @@ namespace kavor {
 enum class Program { kProgrammer, kCardTest };
 
 struct Context {
-  Context(Console& console_, Ports& ports_, Clock& clock_, PcMemory& memory_,
+  Context(Console& console_, Ports& ports_, Clock& clock_, PcMemory& memory_, Disk& disk_,
           Program program_ = Program::kProgrammer)
-      : console(console_), ports(ports_), clock(clock_), memory(memory_), program(program_) {}
+      : console(console_),
+        ports(ports_),
+        clock(clock_),
+        memory(memory_),
+        disk(disk_),
+        program(program_) {}
 
   Screen& screen() { return console.screen(); }
 
@@ -25,6 +31,7 @@ struct Context {
   Ports& ports;
   Clock& clock;
   PcMemory& memory;
+  Disk& disk;
   Program program;
 };
 

@@ -1,6 +1,6 @@
 // The one test machine of the tests and benchmarks: the simulated card behind a recording
-// of every port access, a scripted console, virtual time and PC memory, and the context the
-// operations run on.
+// of every port access, a scripted console, virtual time, PC memory, the files of the
+// system (whose steps a test can make fail), and the context the operations run on.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_card.h"
 #include "state/context.h"
+#include "testing/faulty_disk.h"
 #include "testing/recording_ports.h"
 #include "testing/scripted_console.h"
 
@@ -18,7 +19,7 @@ namespace kavor::testing {
 
 struct TestMachine {
   explicit TestMachine(Program program = Program::kProgrammer)
-      : card(clock), ports(&card, &clock), context(console, ports, clock, memory, program) {}
+      : card(clock), ports(&card, &clock), context(console, ports, clock, memory, disk, program) {}
 
   Screen& screen() { return console.screen(); }
   GlobalState& state() { return context.state; }
@@ -47,6 +48,7 @@ struct TestMachine {
   sim::SimCard card;
   RecordingPorts ports;
   PcMemory memory;
+  FaultyDisk disk;  // the system's own files, until a test makes a step fail
   Context context;
 };
 

@@ -46,7 +46,9 @@ class RandomKeys {
       return line;
     }
     kind = "byte";
-    return {static_cast<uint8_t>(Uniform(0, 255))};
+    // No slash: a typed file name stays a name in the run's own folder.
+    const uint8_t byte = static_cast<uint8_t>(Uniform(0, 255));
+    return {byte == '/' ? uint8_t{'.'} : byte};
   }
 
  private:

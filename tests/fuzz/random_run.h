@@ -8,15 +8,17 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "buffer/buffer_range.h"
-#include "sim/bench_options.h"
-#include "testing/test_machine.h"
 #include "fuzz/random_keys.h"
+#include "sim/bench_options.h"
+#include "testing/temp_dir.h"
+#include "testing/test_machine.h"
 #include "types/catalogue.h"
 
 namespace kavor::testing {
@@ -28,12 +30,18 @@ struct RandomRun {
     bool (*at_menu)(const Screen&);
   };
 
-  RandomRun(Program program_, uint32_t seed_, ::kavor::Program which = ::kavor::Program::kProgrammer)
+  RandomRun(Program program_, uint32_t seed_,
+            ::kavor::Program which = ::kavor::Program::kProgrammer)
       : program(program_), seed(seed_), machine(which), keys(seed_) {
     sim::SetUpBench(machine.card, {});
     machine.ports.SetRecording(false);
     machine.console.OnKeyRead([this] { Look(); });
+    // Files the stream loads and saves are made in a folder of the run's own.
+    std::filesystem::current_path(folder.path());
   }
+  ~RandomRun() { std::filesystem::current_path(home); }
+  RandomRun(const RandomRun&) = delete;
+  RandomRun& operator=(const RandomRun&) = delete;
 
   // Types `count` random keys and runs the program on them, starting it again whenever it
   // ends, until every key is used.
@@ -71,6 +79,8 @@ struct RandomRun {
     return out.str();
   }
 
+  const std::filesystem::path home = std::filesystem::current_path();
+  TempDir folder;
   Program program;
   uint32_t seed;
   TestMachine machine;
@@ -84,8 +94,8 @@ struct RandomRun {
 
   void Fail(const std::string& what) {
     if (++failures > kMaxFailures) return;
-    ADD_FAILURE() << "seed " << seed << ", " << machine.console.KeysLeft() << " keys left: "
-                  << what << "\n"
+    ADD_FAILURE() << "seed " << seed << ", " << machine.console.KeysLeft() << " keys left: " << what
+                  << "\n"
                   << ScreenDump();
   }
 
@@ -120,8 +130,8 @@ struct RandomRun {
     const sim::SimCard& card = machine.card;
     std::ostringstream broken;
     if (!(0 <= s.EpromStart && s.EpromStart <= s.EpromEnd && s.EpromEnd <= s.EpromTop)) {
-      broken << "range " << std::hex << s.EpromStart << ".." << s.EpromEnd << " top "
-             << s.EpromTop << "; ";
+      broken << "range " << std::hex << s.EpromStart << ".." << s.EpromEnd << " top " << s.EpromTop
+             << "; ";
     }
     if (s.BufferStart < 0 || s.BufferStart > kLastBufferAddress) broken << "buffer start; ";
     const EpromType* type = FindType(s.TypeIndex);

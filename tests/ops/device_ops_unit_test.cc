@@ -11,6 +11,7 @@
 #include "ops/device_common.h"
 #include "ops/read.h"
 #include "ops/verify.h"
+#include "platform/posix_disk.h"
 #include "testing/test_machine.h"
 
 namespace kavor {
@@ -101,7 +102,8 @@ TEST(ReadPassTest, TheBufferKeepsTheFirstReadingAndTheSumCountsTheSecond) {
   FlickeringPorts ports;
   VirtualClock clock;
   PcMemory memory;
-  Context c(console, ports, clock, memory);
+  PosixDisk disk;
+  Context c(console, ports, clock, memory, disk);
   InitCard(c);
   c.state.BufferSegment = 0x4000;
   c.state.EpromStart = 0x10;

@@ -1,0 +1,56 @@
+#include "files/dialogue.h"
+
+#include <string>
+
+#include "buffer/buffer_range.h"
+#include "ui/hex.h"
+
+namespace kavor {
+
+namespace {
+
+constexpr int kNameRow = 20;
+constexpr int kBottomRow = 25;
+// A message stays on its row: it never reaches the last column, where the cursor would wrap.
+constexpr size_t kMessageWidth = 79;
+
+}  // namespace
+
+bool AskFileName(Context& c, std::string_view prompt) {
+  c.screen().GotoXY(1, kNameRow);
+  c.screen().Write(prompt);
+  c.state.FileName = c.console.ReadLine();
+  return !c.state.FileName.empty();
+}
+
+int32_t AskBufferAddress(Context& c, int column, int row) {
+  int32_t address = 0;
+  do {
+    c.screen().GotoXY(column, row);
+    c.screen().ClearToEndOfLine();
+    address = ReadHex(c);
+  } while (address > kLastBufferAddress);
+  return address;
+}
+
+void ShowMessage(Context& c, int row, std::string_view text) {
+  std::string line = "        ** " + std::string(text) + " **";
+  if (line.size() > kMessageWidth) line.resize(kMessageWidth);
+  c.screen().GotoXY(1, row);
+  c.screen().Write(line);
+  c.screen().Put(Screen::kBell);
+}
+
+void ShowFailureAndWait(Context& c, int row, const Failure& failure) {
+  ShowMessage(c, row, failure.message);
+  WaitForKey(c);
+}
+
+void WaitForKey(Context& c) {
+  c.screen().GotoXY(1, kBottomRow);
+  c.screen().ClearToEndOfLine();
+  c.screen().Write("press any key.. ");
+  c.state.Key = c.console.ReadKey();
+}
+
+}  // namespace kavor

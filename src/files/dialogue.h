@@ -1,0 +1,30 @@
+// What the load and save dialogues share: the file name prompt, the address entries, the
+// one style of their messages and the key that ends them. They run in the rows below the
+// main menu, on the full screen, in the menu's colours.
+#pragma once
+
+#include <string_view>
+
+#include "platform/result.h"
+#include "state/context.h"
+
+namespace kavor {
+
+// Writes `prompt` at (1, 20) and reads the typed name into FileName (its first 20
+// characters). False when the name is empty.
+bool AskFileName(Context& c, std::string_view prompt);
+
+// A buffer address typed at (column, row), the rest of the row cleared first; a value above
+// the buffer's last address is asked again without a sound.
+int32_t AskBufferAddress(Context& c, int column, int row);
+
+// "        ** <text> **" at (1, row), with a bell.
+void ShowMessage(Context& c, int row, std::string_view text);
+
+// A failed step of the disk, as a message at (1, row), then the dialogue's end.
+void ShowFailureAndWait(Context& c, int row, const Failure& failure);
+
+// "press any key.. " on the bottom row, cleared first, and one key into Key.
+void WaitForKey(Context& c);
+
+}  // namespace kavor

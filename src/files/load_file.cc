@@ -1,0 +1,141 @@
+#include "files/load_file.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "buffer/buffer_range.h"
+#include "buffer/check_sum.h"
+#include "buffer/walk.h"
+#include "files/dialogue.h"
+#include "files/file_exists.h"
+#include "ui/hex.h"
+
+namespace kavor {
+
+namespace {
+
+// The dialogue's places on the screen.
+constexpr int kNotFoundRow = 22;
+constexpr int kStartRow = 21, kStartColumn = 56;
+constexpr int kSizeRow = 22;       // the size line; a failure to open or size the file
+constexpr int kAfterSizeRow = 23;  // "file size too long"; a failure to read or close
+constexpr int kCompletedRow = 24;
+constexpr int kWaitRow = 25;
+constexpr int kCheckSumColumn = 74, kCheckSumRow = 3;  // the banner's check sum
+
+// A file opened for reading, closed on every way out.
+class OpenFile {
+ public:
+  OpenFile(Disk& disk, Disk::File file) : disk_(disk), file_(file) {}
+  ~OpenFile() {
+    // A file that failed or was refused is closed all the same; what its close says adds
+    // nothing to the message already shown.
+    if (open_) (void)disk_.Close(file_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  Disk::File file() const { return file_; }
+  Status Close() {
+    open_ = false;
+    return disk_.Close(file_);
+  }
+
+ private:
+  Disk& disk_;
+  Disk::File file_;
+  bool open_ = true;
+};
+
+// The size as FormatHex shows it: a length past 32 bits is brought into FormatHex's range
+// by whole 20000h steps, which FormatHex drops again.
+int32_t ShownSize(int64_t size) {
+  if (size <= std::numeric_limits<int32_t>::max()) return static_cast<int32_t>(size);
+  return static_cast<int32_t>(size % kBufferSize + 2 * kBufferSize);
+}
+
+// Every byte of the file, `size` of them, read in blocks of up to 8000h bytes through the
+// transfer area into a staging copy.
+Result<std::vector<uint8_t>> ReadBlocks(Context& c, Disk::File file, int32_t size) {
+  auto& transfer = c.memory.transfer_area();
+  std::vector<uint8_t> staged;
+  staged.reserve(static_cast<size_t>(size));
+  while (staged.size() < static_cast<size_t>(size)) {
+    const size_t wanted = std::min(transfer.size(), static_cast<size_t>(size) - staged.size());
+    const Result<size_t> got = c.disk.Read(file, std::span(transfer).first(wanted));
+    if (!got) return got.failure();
+    // The file got shorter since its size was taken: what it holds now is not that file.
+    if (*got < wanted) return Failure{"cannot read: the file ended before its size", 0};
+    staged.insert(staged.end(), transfer.begin(),
+                  transfer.begin() + static_cast<ptrdiff_t>(wanted));
+  }
+  return staged;
+}
+
+// The staged bytes into the buffer from BufferStart on, each added to the check sum.
+void TransferToBuffer(Context& c, const std::vector<uint8_t>& bytes) {
+  GlobalState& s = c.state;
+  s.CheckSum = 0;
+  SeekBuffer(c, s.BufferStart);
+  for (const uint8_t byte : bytes) {
+    SetWalkByte(c, byte);
+    s.CheckSum = AddToCheckSum(s.CheckSum, byte);
+    StepBuffer(c);
+  }
+}
+
+}  // namespace
+
+void LoadFile(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  if (!AskFileName(c, "Rusult:  Input disk filename=")) return;
+  if (!FileExists(c, s.FileName)) {
+    ShowMessage(c, kNotFoundRow, "file not found");
+    WaitForKey(c);
+    return;
+  }
+
+  screen.GotoXY(1, kStartRow);
+  screen.Write("         Buffer starting address 0..1FFFF <default=0> =");
+  s.BufferStart = AskBufferAddress(c, kStartColumn, kStartRow);
+  if (s.BufferStart == 0) {
+    screen.GotoXY(kStartColumn, kStartRow);
+    screen.WriteLine("0");
+  }
+
+  const Result<Disk::File> opened = c.disk.OpenForReading(s.FileName.str());
+  if (!opened) return ShowFailureAndWait(c, kSizeRow, opened.failure());
+  OpenFile file(c.disk, *opened);
+  const Result<int64_t> size = c.disk.Size(file.file());
+  if (!size) return ShowFailureAndWait(c, kSizeRow, size.failure());
+  screen.GotoXY(1, kSizeRow);
+  screen.WriteLine("         file size = " + FormatHex(ShownSize(*size)) + " bytes....");
+  if (*size > kBufferSize - s.BufferStart) {
+    ShowMessage(c, kAfterSizeRow, "file size too long");
+    WaitForKey(c);
+    return;
+  }
+
+  screen.GotoXY(1, kWaitRow);
+  screen.Write("please wait..");
+  const Result<std::vector<uint8_t>> staged =
+      ReadBlocks(c, file.file(), static_cast<int32_t>(*size));
+  if (!staged) return ShowFailureAndWait(c, kAfterSizeRow, staged.failure());
+  if (const Status closed = file.Close(); !closed) {
+    return ShowFailureAndWait(c, kAfterSizeRow, closed.failure());
+  }
+  TransferToBuffer(c, *staged);
+
+  screen.GotoXY(1, kCompletedRow);
+  screen.Write("Read disk completed.   ");
+  screen.GotoXY(kCheckSumColumn, kCheckSumRow);
+  screen.Write(FormatHex(s.CheckSum));
+  WaitForKey(c);
+}
+
+}  // namespace kavor

@@ -1,0 +1,103 @@
+#include "files/save_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "buffer/buffer_range.h"
+#include "buffer/walk.h"
+#include "files/dialogue.h"
+#include "files/file_exists.h"
+#include "platform/file_replacement.h"
+#include "ui/hex.h"
+
+namespace kavor {
+
+namespace {
+
+// The dialogue's places on the screen.
+constexpr int kAddressColumn = 60;
+constexpr int kStartRow = 21, kEndRow = 22;
+constexpr int kSizeRow = 23;       // the size line; a failure to create the file
+constexpr int kAfterSizeRow = 24;  // a failure to write, flush, close or rename
+constexpr int kCompletedRow = 24;
+constexpr int kWaitRow = 25;
+
+// The end address: 0 (typed or empty) is the buffer's last address; an end more than one below
+// the start rings the bell and is asked again; one below it is an empty range.
+int32_t AskEndAddress(Context& c) {
+  Screen& screen = c.screen();
+  for (;;) {
+    int32_t end = AskBufferAddress(c, kAddressColumn, kEndRow);
+    if (end == 0) {
+      end = kLastBufferAddress;
+      screen.GotoXY(kAddressColumn, kEndRow);
+      screen.WriteLine(FormatHex(end));
+    }
+    if (end >= c.state.BufferStart - 1) return end;
+    screen.Put(Screen::kBell);
+  }
+}
+
+// The range from BufferStart on, `size` bytes, written in blocks of up to 8000h bytes taken
+// through the transfer area.
+Status WriteBlocks(Context& c, FileReplacement& file, int32_t size) {
+  auto& transfer = c.memory.transfer_area();
+  SeekBuffer(c, c.state.BufferStart);
+  while (size > 0) {
+    const size_t count = std::min(transfer.size(), static_cast<size_t>(size));
+    for (size_t i = 0; i < count; ++i) {
+      transfer[i] = WalkByte(c);
+      StepBuffer(c);
+    }
+    if (Status written = file.Write(std::span(transfer).first(count)); !written) return written;
+    size -= static_cast<int32_t>(count);
+  }
+  return Success();
+}
+
+}  // namespace
+
+void SaveFile(Context& c) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  if (!AskFileName(c, "Rusult:  Output disk filename=")) return;
+  if (!FileExists(c, s.FileName)) {
+    screen.GotoXY(1, kWaitRow);
+    screen.Write("  *** create new file ***");
+  }
+
+  screen.GotoXY(1, kStartRow);
+  screen.Write("         Buffer starting address 0..1FFFF <default=00000> =");
+  screen.GotoXY(1, kEndRow);
+  screen.Write("         Buffer  ending  address 0..1FFFF <default=1ffff> =");
+  s.BufferStart = AskBufferAddress(c, kAddressColumn, kStartRow);
+  if (s.BufferStart == 0) {
+    screen.GotoXY(kAddressColumn, kStartRow);
+    screen.WriteLine("0");
+  }
+  const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
+
+  FileReplacement file(c.disk);
+  if (const Status created = file.Begin(s.FileName.str()); !created) {
+    return ShowFailureAndWait(c, kSizeRow, created.failure());
+  }
+  screen.GotoXY(1, kSizeRow);
+  screen.WriteLine("         write file size = " + FormatHex(size) + " bytes....");
+  screen.GotoXY(1, kWaitRow);
+  screen.ClearToEndOfLine();
+  screen.Write("please wait..");
+  if (const Status written = WriteBlocks(c, file, size); !written) {
+    return ShowFailureAndWait(c, kAfterSizeRow, written.failure());
+  }
+  if (const Status replaced = file.Commit(); !replaced) {
+    return ShowFailureAndWait(c, kAfterSizeRow, replaced.failure());
+  }
+
+  screen.GotoXY(1, kCompletedRow);
+  screen.Write("write disk completed.   ");
+  WaitForKey(c);
+}
+
+}  // namespace kavor

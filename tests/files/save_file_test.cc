@@ -1,0 +1,225 @@
+// Saving a buffer range to a raw file: the bytes and blocks written, the address entries,
+// the file replaced whole (its permissions kept, a symbolic link followed), and every
+// failure leaving the file it was to replace, and the folder, as they were.
+#include "files/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/load_file.h"
+#include "files_fixture.h"
+
+namespace kavor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveFileTest : public FilesTest {
+ protected:
+  void Save(std::string_view keys) { m.Run(SaveFile, keys); }
+};
+
+TEST_F(SaveFileTest, ARangeAcrossTheBanksGoesInTwoBlocksAndLoadsBackTheSame) {
+  const std::vector<uint8_t> range = m.Buffer(0x8000, 0x10000);
+  Save("rt.bin\r8000\r17FFF\r ");
+  EXPECT_EQ(testing::ReadFile(File("rt.bin")), range);
+  EXPECT_EQ(disk.writes(), (std::vector<size_t>{0x8000, 0x8000}));
+  EXPECT_EQ(s.BufferStart, 0x8000);
+  EXPECT_EQ(s.CheckSum, 0x1234) << "a save leaves the sum";
+  EXPECT_EQ(At(1, 23, 42), "         write file size = 10000 bytes....");
+
+  m.memory.buffer().Fill(0);
+  m.Run(LoadFile, "rt.bin\r8000\r ");
+  EXPECT_EQ(m.Buffer(0x8000, 0x10000), range);
+  EXPECT_EQ(m.Buffer(0x7FFF, 1)[0], 0);
+  EXPECT_EQ(m.Buffer(0x18000, 1)[0], 0);
+}
+
+TEST_F(SaveFileTest, EnterAtBothAddressesSavesTheWholeBufferInFourBlocks) {
+  Save("all.bin\r\r\r ");
+  EXPECT_EQ(testing::ReadFile(File("all.bin")), m.Buffer(0, 0x20000));
+  EXPECT_EQ(disk.writes(), (std::vector<size_t>(4, 0x8000)));
+  EXPECT_EQ(At(60, 21, 5), "0    ");
+  EXPECT_EQ(At(60, 22, 5), "1FFFF");
+  EXPECT_EQ(At(1, 23, 42), "         write file size = 20000 bytes....");
+}
+
+TEST_F(SaveFileTest, EachRangeWritesItsBytes) {
+  const struct {
+    std::string start, end;
+    int32_t from, count;
+  } cases[] = {
+      {"100", "180", 0x100, 0x81}, {"100", "FF", 0x100, 0}, {"1ffff", "1FFFF", 0x1FFFF, 1},
+      {"1", "0", 1, 0x1FFFF},      {"", "0", 0, 0x20000},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    const std::string name = "r" + std::to_string(n++);
+    Save(name + "\r" + k.start + "\r" + k.end + "\r ");
+    const std::string what = k.start + " to " + k.end;
+    EXPECT_EQ(testing::ReadFile(File(name)), m.Buffer(k.from, k.count)) << what;
+    EXPECT_EQ(At(1, 23, 42), "         write file size = " + FormatHex(k.count) + " bytes....")
+        << what;
+    EXPECT_EQ(At(1, 24, 24), "write disk completed.   ") << what;
+  }
+  EXPECT_EQ(Bells(), 0);
+}
+
+TEST_F(SaveFileTest, AnEndMoreThanOneBelowTheStartRingsAndIsAskedAgain) {
+  m.console.Type("e.bin\r200\r20000\r");
+  EXPECT_THROW(SaveFile(m.context), ScriptEnd);
+  EXPECT_EQ(Bells(), 0) << "past the buffer's end is asked again without a sound";
+  DialogueMachine below;
+  below.console.Type("e.bin\r200\r1FE\r");
+  EXPECT_THROW(SaveFile(below.context), ScriptEnd);
+  EXPECT_EQ(below.Bells(), 1);
+  EXPECT_EQ(below.At(60, 22, 8), "        ") << "the entry cleared for the new try";
+  EXPECT_FALSE(fs::exists(File("e.bin")));
+
+  DialogueMachine fresh;
+  fresh.Run(SaveFile, "e.bin\r200\r1FE\r1FF\r ");
+  EXPECT_EQ(fresh.Bells(), 1);
+  EXPECT_EQ(fresh.At(60, 22, 8), "1FF     ");
+  EXPECT_TRUE(fs::exists(File("e.bin")));
+  EXPECT_EQ(fs::file_size(File("e.bin")), 0u);
+  EXPECT_EQ(fresh.At(1, 23, 42), "         write file size = 0     bytes....");
+}
+
+TEST_F(SaveFileTest, ANameIsCutToItsFirst20Characters) {
+  Save("abcdefghijklmnopqrstuvwxy\r10\r1F\r ");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"abcdefghijklmnopqrst"}));
+  EXPECT_EQ(testing::ReadFile(File("abcdefghijklmnopqrst")), m.Buffer(0x10, 0x10));
+}
+
+TEST_F(SaveFileTest, OnlyANewFileIsAnnouncedAndTheLineGoesOnceTheWritingStarts) {
+  testing::WriteFile(File("old.bin"), {1});
+  m.console.Type("new.bin\r");
+  EXPECT_THROW(SaveFile(m.context), ScriptEnd);
+  EXPECT_EQ(Row(25), Padded("  *** create new file ***"));
+
+  DialogueMachine existing;
+  existing.console.Type("old.bin\r");
+  EXPECT_THROW(SaveFile(existing.context), ScriptEnd);
+  EXPECT_EQ(existing.Row(25), Padded(""));
+}
+
+TEST_F(SaveFileTest, AnExistingFileIsReplacedWholeWithItsPermissions) {
+  testing::WriteFile(File("old.bin"), std::vector<uint8_t>(0x300, 0xEE));
+  const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(File("old.bin"), kept);
+  Save("old.bin\r100\r1FF\r ");
+  EXPECT_EQ(testing::ReadFile(File("old.bin")), m.Buffer(0x100, 0x100));
+  EXPECT_EQ(fs::status(File("old.bin")).permissions(), kept);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"old.bin"}));
+}
+
+TEST_F(SaveFileTest, ANewFileGetsThePermissionsOfAnyNewFile) {
+  testing::WriteFile(File("usual"), {});
+  Save("new.bin\r\r10\r ");
+  EXPECT_EQ(fs::status(File("new.bin")).permissions(), fs::status(File("usual")).permissions());
+}
+
+TEST_F(SaveFileTest, ASymbolicLinkIsFollowedAndItsTargetReplaced) {
+  fs::create_directory(File("store"));
+  testing::WriteFile(File("store/real.bin"), {9, 9, 9});
+  fs::create_symlink("store/real.bin", File("link.bin"));
+  fs::create_symlink("made.bin", File("store/dangling"));
+  Save("link.bin\r20\r2F\r ");
+  EXPECT_TRUE(fs::is_symlink(File("link.bin")));
+  EXPECT_EQ(testing::ReadFile(File("store/real.bin")), m.Buffer(0x20, 0x10));
+
+  DialogueMachine again;
+  again.Run(SaveFile, "store/dangling\r30\r3F\r ");
+  EXPECT_TRUE(fs::is_symlink(File("store/dangling")));
+  EXPECT_EQ(testing::ReadFile(File("store/made.bin")), m.Buffer(0x30, 0x10));
+  EXPECT_EQ(again.Row(25), Padded("press any key.. "));
+}
+
+// The failures of a save: one message line, a bell, the key; the file it was to replace,
+// the folder, the buffer and the check sum as they were.
+class SaveFailureTest : public SaveFileTest {
+ protected:
+  SaveFailureTest() { testing::WriteFile(File("old.bin"), kOld); }
+
+  void ExpectFailed(int row, const std::string& message) { ExpectFailed(m, row, message); }
+  void ExpectFailed(const DialogueMachine& on, int row, const std::string& message) {
+    EXPECT_EQ(on.Row(row), Padded(message));
+    EXPECT_EQ(on.Bells(), 1);
+    EXPECT_EQ(on.Row(25), Padded("press any key.. "));
+    if (row < 24) {
+      EXPECT_EQ(on.Row(24), Padded("")) << "no completion";
+    }
+    EXPECT_NE(on.Row(24), Padded("write disk completed.   "));
+    EXPECT_EQ(testing::ReadFile(File("old.bin")), kOld);
+    EXPECT_EQ(Names(), before_) << "nothing left behind";
+    EXPECT_TRUE(on.BufferUntouched());
+    EXPECT_EQ(on.context.state.CheckSum, 0x1234);
+  }
+  void KeepNames() { before_ = Names(); }
+
+  const std::vector<uint8_t> kOld = Bytes(0x9000, 0x77);
+  std::vector<std::string> before_{"old.bin"};
+};
+
+TEST_F(SaveFailureTest, AMissingFolderCannotTakeTheFile) {
+  Save("nodir/x.bin\r\r\r ");
+  ExpectFailed(23, "        ** cannot create: No such file or directory **");
+}
+
+TEST_F(SaveFailureTest, ADirectoryIsNotReplaced) {
+  fs::create_directory(File("sub"));
+  KeepNames();
+  Save("sub\r\r\r ");
+  ExpectFailed(23, "        ** cannot write: Is a directory **");
+  EXPECT_TRUE(fs::is_directory(File("sub")));
+}
+
+TEST_F(SaveFailureTest, AReadOnlyFileIsRefusedNotReplaced) {
+  if (!PermissionBitsHold()) GTEST_SKIP() << "permission bits do not stop this user (root)";
+  fs::permissions(File("old.bin"), fs::perms::owner_read);
+  Save("old.bin\r\r\r ");
+  ExpectFailed(23, "        ** cannot write: Permission denied **");
+}
+
+TEST_F(SaveFailureTest, EachStepThatFailsEndsTheSaveWithTheSystemsReason) {
+  const struct {
+    std::function<void(testing::FaultyDisk&)> fault;
+    int row;
+    std::string message;
+  } cases[] = {
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kCreate, ENOSPC); }, 23,
+       "        ** cannot create: No space left on device **"},
+      {[](testing::FaultyDisk& d) { d.ShortWriteNext(0x100); }, 24,
+       "        ** cannot write: No space left on device **"},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kWrite, EIO, 1); }, 24,
+       "        ** cannot write: Input/output error **"},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kFlush, EIO); }, 24,
+       "        ** cannot write: Input/output error **"},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kClose, EDQUOT); }, 24,
+       "        ** cannot close: Disk quota exceeded **"},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kRename, EXDEV); }, 24,
+       "        ** cannot rename: Invalid cross-device link **"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    DialogueMachine fresh;
+    k.fault(fresh.disk);
+    fresh.Run(SaveFile, "old.bin\r\r\r ");
+    ExpectFailed(fresh, k.row, k.message);
+  }
+}
+
+TEST_F(SaveFailureTest, AShortWriteIsNeverTriedAgain) {
+  disk.ShortWriteNext(0x10);
+  Save("old.bin\r\r\r ");
+  EXPECT_EQ(disk.writes(), (std::vector<size_t>{0x8000}));
+  ExpectFailed(24, "        ** cannot write: No space left on device **");
+}
+
+}  // namespace
+}  // namespace kavor
