@@ -104,6 +104,7 @@ void TestMenu(Context& c) {
 }
 
 int RunCardTest(Context& c) {
+  c.program = Program::kCardTest;  // the banner's title and version are this program's
   InitCard(c);
   SetStartValues(c.state);
   if (!CardAnswers(c)) {

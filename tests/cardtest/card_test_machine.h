@@ -18,8 +18,8 @@ namespace kavor::testing {
 inline constexpr char kEnter[] = "\r";
 inline constexpr char kEsc[] = "\x1b";
 
+// A machine as a main() builds it: the program's start-up names the program itself.
 struct CardTestMachine : TestMachine {
-  CardTestMachine() : TestMachine(Program::kCardTest) {}
 
   // Runs the program on `keys`: its exit code, or nothing when it waits for one more key.
   std::optional<int> Run(std::string_view keys) {

@@ -20,6 +20,7 @@ constexpr uint16_t kDataIn = 0x390, kDataOut = 0x392;
 // The card brought up with the 2764 applied, as the menu leaves it.
 struct VoltageTestMachine : CardTestMachine {
   VoltageTestMachine() {
+    context.program = Program::kCardTest;
     InitCard(context);
     state().Speed = kNormalSpeed;
     state().Key = '6';
