@@ -20,7 +20,6 @@ inline constexpr char kEsc[] = "\x1b";
 
 // A machine as a main() builds it: the program's start-up names the program itself.
 struct CardTestMachine : TestMachine {
-
   // Runs the program on `keys`: its exit code, or nothing when it waits for one more key.
   std::optional<int> Run(std::string_view keys) {
     console.Type(keys);
@@ -51,14 +50,15 @@ struct ScreenRow {
   std::vector<Piece> pieces;
 };
 
-// Every listed row (a row may be listed more than once) shows exactly its pieces, each in its colour on `background` and not
-// blinking, with blanks between and after them; every row not listed is blank.
-inline void ExpectScreen(const Screen& screen, const std::vector<ScreenRow>& rows,
-                         int background) {
+// Every listed row (a row may be listed more than once) shows exactly its pieces, each in its
+// colour on `background` and not blinking, with blanks between and after them; every row not listed
+// is blank.
+inline void ExpectScreen(const Screen& screen, const std::vector<ScreenRow>& rows, int background) {
   for (int row = 1; row <= Screen::kRows; ++row) {
     std::vector<Piece> pieces;
     for (const ScreenRow& listed : rows) {
-      if (listed.row == row) pieces.insert(pieces.end(), listed.pieces.begin(), listed.pieces.end());
+      if (listed.row == row)
+        pieces.insert(pieces.end(), listed.pieces.begin(), listed.pieces.end());
     }
     std::string expected(Screen::kColumns, ' ');
     for (const Piece& piece : pieces) {
@@ -79,7 +79,8 @@ inline void ExpectScreen(const Screen& screen, const std::vector<ScreenRow>& row
 // The card test's banner: rows 1 to 3, and row 4 from column 63.
 inline std::vector<ScreenRow> CardTestBanner(const std::string& type, const std::string& vpp,
                                              const std::string& sum) {
-  const std::string version = " Version 2.20  Model: RZ-58  " + std::string(kCardTestReleaseMonthYear);
+  const std::string version =
+      " Version 2.20  Model: RZ-58  " + std::string(kCardTestReleaseMonthYear);
   return {
       {1, {{1, " KAVOR   Eprom Programmer ", 10}, {64, "   Type : ", 10}, {74, type, 12}}},
       {2, {{1, version, 10}, {64, "   VPP  : ", 10}, {74, vpp, 12}}},

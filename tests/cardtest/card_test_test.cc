@@ -104,7 +104,9 @@ TEST(CardTestProgram, QuitNeedsYAndOtherKeysRedrawTheMenuSilently) {
       {"0", std::nullopt},
       {"6", std::nullopt},
       {"\r", std::nullopt},
-      {"x\x1b" "0qy", 0},
+      {"x\x1b"
+       "0qy",
+       0},
   };
   for (const auto& test : cases) {
     CardTestMachine m;
@@ -225,7 +227,9 @@ TEST(CardTestProgram, ARangeSetInTest3LastsOnlyUntilTheNextTest) {
 
   CardTestMachine again;
   again.card.Insert(1, PatternedChip(12));
-  EXPECT_EQ(again.Run("3s100\r1FF\r0\r\x1b" "3"), std::nullopt);
+  EXPECT_EQ(again.Run("3s100\r1FF\r0\r\x1b"
+                      "3"),
+            std::nullopt);
   EXPECT_EQ(again.state().EpromStart, 0);
   EXPECT_EQ(again.state().EpromEnd, 0xFFFF);
   EXPECT_EQ(again.state().CheckSum, PatternSum(0x10000));

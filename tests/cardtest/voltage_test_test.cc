@@ -166,7 +166,7 @@ TEST(VoltageTest, EachPatternIsReadBack200msAfterItIsDrivenOntoTheLines) {
   const std::vector<PortAccess>& accesses = m.ports.accesses();
   const std::vector<int64_t>& times = m.ports.times();
   // Data drive on, then each pattern written and read, then data drive off.
-  const std::vector<PortAccess> loop_back{W(kLatchB, 0x43),   W(kDataOut, 0x55),
+  const std::vector<PortAccess> loop_back{W(kLatchB, 0x43),       W(kDataOut, 0x55),
                                           {false, kDataIn, 0x55}, W(kDataOut, 0xAA),
                                           {false, kDataIn, 0xAA}, W(kLatchB, 0xC3)};
   ASSERT_GE(accesses.size(), loop_back.size());

@@ -45,8 +45,8 @@ TEST(StuckDataLineTest, TheOptionTakesALineFrom0To7AndALevel) {
   for (const std::string value : {"8=1", "3", "3=2", "-1=0", "31=1", "", "a=1", "3=1x"}) {
     const Result<BenchOptions> options = Parse({"--stuck-data-bit", value});
     ASSERT_FALSE(options) << value;
-    EXPECT_EQ(options.message(), "--stuck-data-bit needs N=0 or N=1 with N from 0 to 7, not '" +
-                                     value + "'");
+    EXPECT_EQ(options.message(),
+              "--stuck-data-bit needs N=0 or N=1 with N from 0 to 7, not '" + value + "'");
   }
   EXPECT_EQ(Parse({"--stuck-data-bit"}).message(), "--stuck-data-bit needs N=0|1");
   EXPECT_EQ(Parse({"--stuck-data-bit=1=1", "--stuck-data-bit", "2=0"}).message(),
