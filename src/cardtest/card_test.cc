@@ -45,8 +45,8 @@ struct MenuEntry {
 };
 
 constexpr std::array<MenuEntry, 5> kMenu{{
-    {'1', " (1) = Read 2764 eprom ", '6', 0, ReadTest},
-    {'2', " (2) = Verify 4pcs 2764", '6', 4, VerifyTest},
+    {'1', " (1) = Read 2764 eprom ", k2764Key, 0, ReadTest},
+    {'2', " (2) = Verify 4pcs 2764", k2764Key, 4, VerifyTest},
     {'3', " (3) = Read 27512 eprom", 'C', 0, ReadTest},
     {'4', " (4) = Read 27101 eprom", 'F', 0, ReadTest},
     {'5', " (5) = VPP1 test  ", 0, 0, TestVoltages},
@@ -83,7 +83,7 @@ void RunEntry(Context& c, const MenuEntry& entry) {
     ShowBanner(c);
   }
   entry.test(c);
-  s.GangSize = kSingleSocket;
+  s.GangSize = kSingleSocket;  // only test 2 runs at another
   s.Key = ' ';
   s.Proceed = true;
 }
