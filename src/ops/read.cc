@@ -10,7 +10,11 @@
 namespace kavor {
 
 void ReadEprom(Context& c) {
-  RunDeviceOperation(c, {"Read :", 9, true, ReadPass});
+  ReadEprom(c, PromptOptions{});
+}
+
+void ReadEprom(Context& c, PromptOptions options) {
+  RunDeviceOperation(c, {"Read :", 9, true, ReadPass}, options);
 }
 
 void ReadPass(Context& c) {

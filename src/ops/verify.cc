@@ -24,7 +24,11 @@ void VerifyPass(Context& c) {
 }  // namespace
 
 void VerifyEprom(Context& c) {
-  RunDeviceOperation(c, {"Verify :", 8, true, VerifyPass});
+  VerifyEprom(c, PromptOptions{});
+}
+
+void VerifyEprom(Context& c, PromptOptions options) {
+  RunDeviceOperation(c, {"Verify :", 8, true, VerifyPass}, options);
 }
 
 void VerifySocket(Context& c, int32_t buffer_start) {

@@ -14,6 +14,7 @@
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
+#include "ui/program_screens.h"
 
 namespace kavor {
 
@@ -56,21 +57,6 @@ void SetStartValues(GlobalState& s) {
   s.BufferSegment = kLowerBankSegment;
 }
 
-// The card did not answer: say so and wait for Enter.
-void ShowCardError(Context& c) {
-  Screen& screen = c.screen();
-  screen.SetWindow(1, 1, 79, 25);
-  screen.ClearWindow();
-  screen.GotoXY(1, 10);
-  screen.Write("Tolv60 Eprom card I/O checking Error..");
-  screen.Put(Screen::kBell);
-  screen.Put(Screen::kBell);
-  screen.NewLine();
-  screen.GotoXY(1, 11);
-  screen.Write("press <enter> to quit..");
-  c.console.ReadLine();
-}
-
 void DrawMenu(Context& c) {
   Screen& screen = c.screen();
   screen.GotoXY(7, 4);
@@ -94,12 +80,6 @@ void ToggleSpeed(Context& c) {
   c.screen().GotoXY(55, 4);
   c.screen().Write("*\a*\a*\a");
   s.Proceed = true;
-}
-
-void AskQuit(Context& c) {
-  c.screen().GotoXY(2, 24);
-  c.screen().Write("Quit (Yes/No)?");
-  if (ReadUpperKey(c) == 'Y') c.state.Proceed = false;
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ const OptionRow kOptions[] = {
        o.virtual_clock = true;
        return Success();
      }},
+    {"--stuck-data-bit", "N=0|1", "data line N (0 to 7) is stuck low (0) or high (1)",
+     [](BenchOptions& o, std::string_view v) -> Status {
+       if (v.size() != 3 || v[0] < '0' || v[0] > '7' || v[1] != '=' ||
+           (v[2] != '0' && v[2] != '1')) {
+         return Failure{"--stuck-data-bit needs N=0 or N=1 with N from 0 to 7, not '" +
+                        std::string(v) + "'"};
+       }
+       o.stuck_data_bit = StuckDataBit{v[0] - '0', v[2] == '1'};
+       return Success();
+     }},
 };
 
 std::string OptionList() {
@@ -145,6 +155,7 @@ fs::path SocketImagePath(const fs::path& dir, int socket) {
 
 void SetUpBench(SimCard& card, const BenchOptions& options) {
   card.SetPresent(!options.no_card);
+  if (const auto& stuck = options.stuck_data_bit) card.StickDataLine(stuck->bit, stuck->high);
   for (int socket = 1; socket <= kBenchSockets; ++socket) {
     std::optional<fs::path> image;
     if (options.sockets) image = SocketImagePath(*options.sockets, socket);

@@ -1,6 +1,7 @@
 // The options of the -sim binaries, which describe the simulated bench and not the program:
 // `--sockets DIR` backs the sockets with chip image files, `--no-card` makes the card
-// absent, `--virtual-clock` makes every wait take no real time.
+// absent, `--virtual-clock` makes every wait take no real time, `--stuck-data-bit N=0|1`
+// holds data line N of the card low or high.
 #pragma once
 
 #include <filesystem>
@@ -15,10 +16,17 @@ namespace kavor::sim {
 // The sockets the programs use; on the bench each holds a chip image.
 inline constexpr int kBenchSockets = 4;
 
+// A data line of the card stuck at a level.
+struct StuckDataBit {
+  int bit;  // 0 to 7
+  bool high;
+};
+
 struct BenchOptions {
   std::optional<std::filesystem::path> sockets;
   bool no_card = false;
   bool virtual_clock = false;
+  std::optional<StuckDataBit> stuck_data_bit;
 };
 
 // Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it
@@ -33,8 +41,8 @@ std::string BenchOptionsUsage();
 // The image file of a socket (1 to 8) in the socket directory: DIR/socketN.bin.
 std::filesystem::path SocketImagePath(const std::filesystem::path& dir, int socket);
 
-// Sets the card up as the options describe it: present or not, and sockets 1 to 4 as bench
-// sockets on their image files, or in memory for the run.
+// Sets the card up as the options describe it: present or not, a data line stuck or not, and
+// sockets 1 to 4 as bench sockets on their image files, or in memory for the run.
 void SetUpBench(SimCard& card, const BenchOptions& options);
 
 }  // namespace kavor::sim

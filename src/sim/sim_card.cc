@@ -119,7 +119,9 @@ uint8_t SimCard::In(uint16_t port) {
 }
 
 uint8_t SimCard::Read(uint16_t port) {
-  if (port == kDataIn && present_) return DataLines();
+  if (port == kDataIn && present_) {
+    return static_cast<uint8_t>((DataLines() & ~stuck_mask_) | stuck_levels_);
+  }
   if (!IsCardPort(port)) {
     Record(FaultKind::kBadPort, 0, clock_.NowNs(), port, 0xFF);
     return 0xFF;
@@ -127,6 +129,13 @@ uint8_t SimCard::Read(uint16_t port) {
   if (!present_) return kNoCardAnswer;
   // The latches are write-only; latch A's port answers the presence test.
   return port == kControlA ? kPresentAnswer : 0xFF;
+}
+
+void SimCard::StickDataLine(int bit, bool high) {
+  if (bit < 0 || bit > 7) throw std::out_of_range("no data line " + std::to_string(bit));
+  const auto line = static_cast<uint8_t>(1u << bit);
+  stuck_mask_ |= line;
+  stuck_levels_ = static_cast<uint8_t>(high ? stuck_levels_ | line : stuck_levels_ & ~line);
 }
 
 void SimCard::Out(uint16_t port, uint8_t value) {

@@ -62,6 +62,10 @@ class SimCard : public Ports {
   // An absent card reads 6Fh on every port and ignores every write.
   void SetPresent(bool present) { present_ = present; }
 
+  // A data line of the card stuck high or low: the data port reads bit `bit` (0 to 7) of the
+  // lines at that level, whoever drives them. Another bit throws std::out_of_range.
+  void StickDataLine(int bit, bool high);
+
   // Sockets are numbered 1 to 8; another number throws std::out_of_range.
   void Insert(int socket, Chip chip);
   void Remove(int socket);
@@ -125,6 +129,8 @@ class SimCard : public Ports {
 
   Clock& clock_;
   bool present_ = true;
+  uint8_t stuck_mask_ = 0;  // the stuck data lines, and their levels
+  uint8_t stuck_levels_ = 0;
   uint8_t a_, b_, c_;
   uint8_t data_out_ = 0xFF;
   int32_t counter_ = 0;

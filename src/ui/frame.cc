@@ -10,14 +10,17 @@ namespace kavor {
 
 namespace {
 
-// The two programs' first banner lines.
+// The two programs' first banner lines; the second ends in the program's release.
 struct Title {
   std::string_view product;
   std::string_view version;
+  std::string_view release;
 };
 
-constexpr Title kProgrammerTitle{" KAVOR  Eprom Programmer ", " Version 2.42  Model: RZ-58  "};
-constexpr Title kCardTestTitle{" KAVOR   Eprom Programmer ", " Version 2.20  Model: RZ-58  "};
+constexpr Title kProgrammerTitle{" KAVOR  Eprom Programmer ", " Version 2.42  Model: RZ-58  ",
+                                 kReleaseMonthYear};
+constexpr Title kCardTestTitle{" KAVOR   Eprom Programmer ", " Version 2.20  Model: RZ-58  ",
+                               kCardTestReleaseMonthYear};
 
 // The speed shown in the banner and the divisor that turns BasePulse into SpeedPulse.
 struct SpeedRow {
@@ -87,7 +90,7 @@ void ShowBanner(Context& c) {
   screen.WriteLine(title.product);
   screen.GotoXY(1, 2);
   screen.Write(title.version);
-  screen.WriteLine(kReleaseMonthYear);
+  screen.WriteLine(title.release);
   screen.GotoXY(64, 1);
   screen.Write("   Type : ");
   screen.Write(s.TypeName);

@@ -19,6 +19,8 @@ inline constexpr int kBlink = 128;
 
 // The release this build is: the banner's version line ends in it.
 inline constexpr std::string_view kReleaseMonthYear = "Dec 2026";
+// The card test's own release, which its version line ends in.
+inline constexpr std::string_view kCardTestReleaseMonthYear = "Dec 2026";
 
 // The status panel's window on the screen.
 inline constexpr int kPanelLeft = 41, kPanelTop = 5, kPanelRight = 79, kPanelBottom = 25;

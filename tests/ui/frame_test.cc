@@ -58,7 +58,8 @@ TEST_F(FrameTest, CardTestBannerHasItsOwnTitleAndVersion) {
   testing::TestMachine card_test(Program::kCardTest);
   ShowBanner(card_test.context);
   const Screen& shown = card_test.screen();
-  const std::string version = " Version 2.20  Model: RZ-58  " + std::string(kReleaseMonthYear);
+  const std::string version =
+      " Version 2.20  Model: RZ-58  " + std::string(kCardTestReleaseMonthYear);
   EXPECT_TRUE(ShowsAt(shown, 1, 1, " KAVOR   Eprom Programmer ", 10, 1));
   EXPECT_TRUE(ShowsAt(shown, 1, 2, version, 10, 1));
   EXPECT_TRUE(ShowsAt(shown, 63, 4, "PGM speed: ", 10, 1));

@@ -1,0 +1,43 @@
+// What the programs on the real card share: they take no arguments, take the card's I/O
+// ports, give up every privilege, then run on the terminal. When the ports cannot be had
+// they say so in one line on standard error, before any screen is drawn.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/terminal_run.h"
+#include "platform/dev_mem.h"
+#include "platform/privileges.h"
+#include "platform/real_clock.h"
+#include "platform/x86_ports.h"
+
+namespace kavor::app {
+
+// Whether the program reads the machine's first megabyte outside the buffer (move and compare).
+enum class MachineMemory { kNotUsed, kFromDevMem };
+
+// Runs `run` on the real card; its result is the exit code. With kFromDevMem, /dev/mem is
+// opened read-only while the start-up rights are still held; refused, that memory reads as
+// zero.
+template <typename Run>
+int RunOnCard(const char* program, int argc, Run run,
+              MachineMemory machine_memory = MachineMemory::kNotUsed) {
+  if (argc > 1) {
+    return Refuse(program, "takes no arguments (usage: " + std::string(program) + ")", 2);
+  }
+
+  const Result<std::unique_ptr<X86Ports>> ports = X86Ports::Open();
+  if (!ports) return Refuse(program, ports.message(), 1);
+  Result<std::unique_ptr<DevMem>> dev_mem =
+      machine_memory == MachineMemory::kFromDevMem ? DevMem::Open() : Failure{"not used"};
+  const SystemMemory* system_memory = dev_mem ? dev_mem->get() : nullptr;
+  if (const Status dropped = DropPrivileges(); !dropped) {
+    return Refuse(program, dropped.message(), 1);
+  }
+
+  RealClock clock;
+  return RunOnTerminal(program, **ports, clock, run, system_memory);
+}
+
+}  // namespace kavor::app
