@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cardtest/card_test.h"
 #include "fuzz/random_run.h"
 #include "shell/programmer.h"
 
@@ -22,6 +23,23 @@ bool ProgrammerAtMenu(const Screen& screen) {
   return screen.CursorColumn() == 14 && screen.CursorRow() == 18 &&
          screen.Text(1, 18, 13) == " Command = ? " &&
          screen.Text(7, 4, 23) == "***    Main  Menu   ***";
+}
+
+// The card test's menu waits with the cursor just after its own " Command = ? ".
+bool CardTestAtMenu(const Screen& screen) {
+  return screen.CursorColumn() == 14 && screen.CursorRow() == 14 &&
+         screen.Text(1, 14, 13) == " Command = ? " &&
+         screen.Text(7, 4, 23) == "***    TEST KAVOR   ***";
+}
+
+TEST(RandomKeysTest, TheCardTestSurvivesAnyKeysAndKeepsItsInvariants) {
+  for (uint32_t seed : {11u, 12u}) {
+    RandomRun run({RunCardTest, CardTestAtMenu}, seed, Program::kCardTest);
+    run.Run(KeysPerSeed());
+    EXPECT_EQ(run.failures, 0) << run.Summary();
+    EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
+    if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) std::printf("%s\n", run.Summary().c_str());
+  }
 }
 
 TEST(RandomKeysTest, TheProgrammerSurvivesAnyKeysAndKeepsItsInvariants) {
