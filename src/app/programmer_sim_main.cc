@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "platform/clock.h"
 #include "platform/real_clock.h"
@@ -14,11 +15,27 @@
 #include "sim/sim_card.h"
 
 namespace {
+
 constexpr char kProgram[] = "programmer-sim";
+
+kavor::app::ProgramInfo Info() {
+  return {
+      kProgram,
+      "Usage: programmer-sim [OPTION]...\n"
+      "The operator's program for the KAVOR EPROM programmer on a simulated card, full screen\n"
+      "in a terminal of at least 80 x 25. Quit with Q, then Y. The options describe the\n"
+      "simulated bench; a value may also follow its option after '=' (--sockets=DIR).\n",
+      kavor::sim::BenchOptionsUsage(),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using kavor::app::Refuse;
+  if (const std::optional<int> answered = kavor::app::AnswerHelpOrVersion(argc, argv, Info())) {
+    return *answered;
+  }
   const kavor::Result<kavor::sim::BenchOptions> options = kavor::sim::ParseBenchOptions(argc, argv);
   if (!options) return Refuse(kProgram, options.message(), 2);
 

@@ -28,7 +28,7 @@ struct Done {};
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : content_(std::move(value)) {}        // NOLINT: a value is a success
+  Result(T value) : content_(std::move(value)) {}            // NOLINT: a value is a success
   Result(Failure failure) : content_(std::move(failure)) {}  // NOLINT: and a failure is not
 
   bool ok() const { return std::holds_alternative<T>(content_); }
