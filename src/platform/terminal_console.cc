@@ -336,7 +336,7 @@ void TerminalConsole::FollowSize() {
 
 bool TerminalConsole::Fetch(bool wait) {
   for (;;) {
-    FollowSize();
+    Render();  // after a resize, the screen anew at once
     if (too_small_) pending_.clear();
     if (!pending_.empty()) return true;
     int timeout_ms = wait ? -1 : 0;
@@ -359,7 +359,7 @@ bool TerminalConsole::Fetch(bool wait) {
       if (!wait) return false;
       continue;
     }
-    if (polled[1].revents != 0) DrainWakePipe();  // the size is taken at the loop's top
+    if (polled[1].revents != 0) DrainWakePipe();  // the new size is taken at the loop's top
     if ((polled[0].revents & POLLNVAL) != 0) Fail("standard input was closed", EBADF);
     if ((polled[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
   }
