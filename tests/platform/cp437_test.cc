@@ -34,10 +34,10 @@ TEST(Cp437Test, AsciiStandsInWhereAGlyphCannotBeShown) {
     char stand_in;
   };
   const Case cases[] = {
-      {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xDA, '+'}, {0xBF, '+'}, {0xC9, '+'},
-      {0xBC, '+'}, {0xC5, '+'}, {0xCE, '+'}, {0xB4, '+'}, {0xB0, '#'}, {0xB2, '#'}, {0xDB, '#'},
-      {0xDF, '#'}, {0x84, '?'}, {0xE1, '?'}, {0x01, '?'}, {0x7F, '?'}, {0x00, ' '}, {'A', 'A'},
-      {' ', ' '},  {'~', '~'},
+      {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xDA, '+'}, {0xBF, '+'},
+      {0xC9, '+'}, {0xBC, '+'}, {0xC5, '+'}, {0xCE, '+'}, {0xB4, '+'}, {0xB0, '#'},
+      {0xB2, '#'}, {0xDB, '#'}, {0xDF, '#'}, {0x84, '?'}, {0xE1, '?'}, {0x01, '?'},
+      {0x7F, '?'}, {0x00, ' '}, {'A', 'A'},  {' ', ' '},  {'~', '~'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437AsciiStandIn(c.code), c.stand_in) << std::hex << int{c.code};
