@@ -26,9 +26,10 @@ $(ASAN_BUILD)/CMakeCache.txt:
 build-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Installs what is missing, builds, and starts the programmer on the simulated card.
+# Installs what is missing, builds, and starts the programmer on the simulated card, with the
+# bench options in ARGS (make run ARGS="--sockets chips --virtual-clock").
 run: deps build
-	$(BUILD)/programmer-sim
+	$(BUILD)/programmer-sim $(ARGS)
 
 # Installs what is missing, builds, and runs every test: the normal build, then the
 # sanitizer build, then a format check.

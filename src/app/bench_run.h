@@ -1,11 +1,13 @@
-// What the -sim binaries share: the options describe the bench (socket image files, no card,
-// virtual time, card faults); the program runs on the terminal against the simulated card,
-// and the programmed chips are written back to their images at the end.
+// What the -sim binaries share: --help and --version first; the options describe the bench (socket
+// image files, no card, virtual time, card faults); the program runs on the terminal against the
+// simulated card, and the programmed chips are written back to their images at the end.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "platform/clock.h"
 #include "platform/real_clock.h"
@@ -18,7 +20,11 @@ namespace kavor::app {
 // Runs `run` on the bench the arguments describe; its result is the exit code, unless an
 // option or a chip image failed.
 template <typename Run>
-int RunOnBench(const char* program, int argc, const char* const* argv, Run run) {
+int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run run) {
+  const char* program = info.name;
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, info)) {
+    return *answered;
+  }
   const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
   if (!options) return Refuse(program, options.message(), 2);
 

@@ -1,11 +1,14 @@
-// What the programs on the real card share: they take no arguments, take the card's I/O
-// ports, give up every privilege, then run on the terminal. When the ports cannot be had
-// they say so in one line on standard error, before any screen is drawn.
+// What the programs on the real card share: they answer --help and --version, take no other
+// arguments, take the card's I/O ports, give up every privilege, then run on the terminal.
+// When the ports cannot be had they say so in one line on standard error, before any screen
+// is drawn.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "platform/dev_mem.h"
 #include "platform/privileges.h"
@@ -21,10 +24,14 @@ enum class MachineMemory { kNotUsed, kFromDevMem };
 // opened read-only while the start-up rights are still held; refused, that memory reads as
 // zero.
 template <typename Run>
-int RunOnCard(const char* program, int argc, Run run,
+int RunOnCard(const ProgramInfo& info, int argc, const char* const* argv, Run run,
               MachineMemory machine_memory = MachineMemory::kNotUsed) {
+  const char* program = info.name;
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, info)) {
+    return *answered;
+  }
   if (argc > 1) {
-    return Refuse(program, "takes no arguments (usage: " + std::string(program) + ")", 2);
+    return Refuse(program, "takes no arguments (see " + std::string(program) + " --help)", 2);
   }
 
   const Result<std::unique_ptr<X86Ports>> ports = X86Ports::Open();

@@ -24,6 +24,11 @@ inline int Refuse(const char* program, const std::string& message, int exit_code
   return exit_code;
 }
 
+// An error number as an exit code: itself where it fits, else 1.
+inline int ExitCodeOf(int error_number) {
+  return error_number > 0 && error_number < 256 ? error_number : 1;
+}
+
 // Runs `run` on a context of the terminal, `ports` and `clock`; its result is the exit code.
 // PC memory outside the buffer and the transfer area is read from `system_memory`, or reads
 // as zero without one.
@@ -31,15 +36,19 @@ template <typename Run>
 int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
                   const SystemMemory* system_memory = nullptr) {
   try {
-    TerminalConsole console;
+    Result<std::unique_ptr<TerminalConsole>> console = TerminalConsole::Open();
+    if (!console) {
+      return Refuse(program, console.message(), ExitCodeOf(console.failure().error_number));
+    }
     const auto memory = std::make_unique<PcMemory>();
     memory->UseSystemMemory(system_memory);
     PosixDisk disk;
-    const auto context = std::make_unique<Context>(console, ports, clock, *memory, disk);
+    const auto context = std::make_unique<Context>(**console, ports, clock, *memory, disk);
     return run(*context);
+  } catch (const TerminalFailure& e) {
+    return Refuse(program, e.what(), ExitCodeOf(e.error_number));
   } catch (const std::system_error& e) {
-    const int number = e.code().value();
-    return Refuse(program, e.what(), number > 0 && number < 256 ? number : 1);
+    return Refuse(program, e.what(), ExitCodeOf(e.code().value()));
   } catch (const std::exception& e) {
     return Refuse(program, e.what(), 1);
   }

@@ -69,4 +69,21 @@ std::optional<uint8_t> UnicodeToCp437(char32_t ch) {
   return std::nullopt;
 }
 
+char Cp437AsciiStandIn(uint8_t code) {
+  // The ranges of the box drawing and block characters, and what stands in for each.
+  struct Range {
+    uint8_t first, last;
+    char stand_in;
+  };
+  static constexpr Range kRanges[] = {
+      {0x20, 0x7E, 0},   {0xB0, 0xB2, '#'}, {0xB3, 0xB3, '|'}, {0xBA, 0xBA, '|'},
+      {0xC4, 0xC4, '-'}, {0xCD, 0xCD, '-'}, {0xB4, 0xDA, '+'}, {0xDB, 0xDF, '#'},
+  };
+  for (const Range& range : kRanges) {
+    if (code < range.first || code > range.last) continue;
+    return range.stand_in != 0 ? range.stand_in : static_cast<char>(code);
+  }
+  return code == 0 ? ' ' : '?';
+}
+
 }  // namespace kavor

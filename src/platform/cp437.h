@@ -14,4 +14,9 @@ char32_t Cp437ToUnicode(uint8_t code);
 // The CP437 code (1 to 255) whose glyph is `ch`, if there is one.
 std::optional<uint8_t> UnicodeToCp437(char32_t ch);
 
+// An ASCII character that stands in for a CP437 character where a terminal's character set
+// lacks its glyph: lines as | and -, corners and crossings as +, shades and blocks as #,
+// any other character as ?. ASCII stands for itself.
+char Cp437AsciiStandIn(uint8_t code);
+
 }  // namespace kavor

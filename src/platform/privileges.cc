@@ -96,9 +96,12 @@ Status DropPrivileges(IdentityCalls& calls) {
 
 Privileges CurrentPrivileges() {
   Privileges now{getuid(),  geteuid(), getgid(),
-                 getegid(), true,      prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1};
+                 getegid(), true,      prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1,
+                 false};
   __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
   if (CapabilitySets(sets, false)) {
+    now.raw_io_capability =
+        (sets[CAP_SYS_RAWIO / 32].effective & (1u << (CAP_SYS_RAWIO % 32))) != 0;
     now.any_capability = false;
     for (const __user_cap_data_struct& set : sets) {
       if (set.effective != 0 || set.permitted != 0 || set.inheritable != 0) {

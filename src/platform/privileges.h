@@ -45,6 +45,7 @@ struct Privileges {
   unsigned effective_gid;
   bool any_capability;  // in the effective, permitted or inheritable set
   bool no_new_privileges;
+  bool raw_io_capability;  // CAP_SYS_RAWIO in the effective set: the right to the I/O ports
 };
 Privileges CurrentPrivileges();
 

@@ -1,21 +1,28 @@
 #include "platform/terminal_console.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/pc_keys.h"
+#include "platform/program_end.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -26,85 +33,102 @@ namespace {
 
 static_assert(sizeof(attr_t) <= sizeof(uint32_t), "curses attributes fit a Style");
 
-// Esc alone is told from the start of an escape sequence after this long.
-constexpr int kEscapeDelayMs = 25;
-
-// Keys without a character: curses key code and PC scan code.
-struct ExtendedKey {
-  int code;
-  uint8_t scan;
-};
-
-constexpr ExtendedKey kExtendedKeys[] = {
-    {KEY_UP, 0x48},    {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D}, {KEY_HOME, 0x47},
-    {KEY_END, 0x4F},   {KEY_PPAGE, 0x49}, {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},    {KEY_DC, 0x53},
-    {KEY_A1, 0x47},    {KEY_C1, 0x4F},    {KEY_A3, 0x49},    {KEY_C3, 0x51},    {KEY_F(1), 0x3B},
-    {KEY_F(2), 0x3C},  {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},  {KEY_F(5), 0x3F},  {KEY_F(6), 0x40},
-    {KEY_F(7), 0x41},  {KEY_F(8), 0x42},  {KEY_F(9), 0x43},  {KEY_F(10), 0x44}, {KEY_F(11), 0x85},
-    {KEY_F(12), 0x86},
-};
-
-// Curses key codes of keys that have a character on the PC.
-struct CharacterKey {
-  int code;
-  uint8_t key;
-};
-
-constexpr CharacterKey kCharacterKeys[] = {
-    {KEY_ENTER, Console::kEnter},
-    {KEY_BACKSPACE, Console::kBackspace},
-};
+// The bytes of one key arrive together; Esc alone is told from the start of an escape
+// sequence, and a cut character given up, after this long without a further byte.
+constexpr int kEscapeDelayMs = 50;
 
 // PC colours 0-7 in curses' numbering (the PC puts blue first, curses red).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// The terminal session is the process's: the signal and exit hooks must reach it.
+// The terminal session is the process's: the end handlers must reach it.
 std::atomic<bool> g_console_exists{false};
 std::atomic<bool> g_curses_on{false};
 SCREEN* g_session = nullptr;
-std::terminate_handler g_previous_terminate = nullptr;
+
+// A resize signal wakes the key wait through this pipe.
+int g_wake_pipe[2] = {-1, -1};
 
 void RestoreTerminal() {
   if (g_curses_on.exchange(false)) endwin();
 }
 
-void RestoreAndEnd(int signal_number) {
-  RestoreTerminal();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);  // delivered with the default action once this returns
+void WakeOnResize(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(g_wake_pipe[1], &byte, 1);
+  errno = saved;
 }
 
-[[noreturn]] void RestoreAndTerminate() {
-  RestoreTerminal();
-  if (g_previous_terminate != nullptr) g_previous_terminate();
-  std::abort();
+// Installed before curses starts, so that curses leaves the resize to this console.
+bool InstallResizeWake() {
+  if (g_wake_pipe[0] >= 0) return true;
+  if (pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = WakeOnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGWINCH, &action, nullptr) == 0;
 }
 
-// Installed before curses starts, so that curses keeps its own end handlers out.
-void InstallRestorers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::atexit(RestoreTerminal);
-  g_previous_terminate = std::set_terminate(RestoreAndTerminate);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old {};
-    sigaction(signal_number, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // e.g. started with nohup
-    struct sigaction action {};
-    action.sa_handler = RestoreAndEnd;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
+void DrainWakePipe() {
+  char bytes[64];
+  while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
 }
 
-// The glyphs need a UTF-8 locale; where the environment names none, C.UTF-8 serves.
-void UseUtf8() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-    return;
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The terminal's character set, from the locale: the keys arrive in it and the screen is
+// shown in it. UTF-8, or a single-byte set such as Latin-1. Where the environment names no
+// locale (C, POSIX) or one of several bytes per character that is not UTF-8, UTF-8 is
+// taken: the glyphs need it, and terminals today speak it.
+InputCharset TakeLocale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const std::string_view codeset = nl_langinfo(CODESET);
+    if (codeset == "UTF-8") return InputCharset::Utf8();
+    if (codeset != "ANSI_X3.4-1968" && MB_CUR_MAX == 1) {
+      InputCharset charset;
+      charset.utf8 = false;
+      for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const wint_t ch = std::btowc(byte);
+        charset.high[byte - 0x80] = ch == WEOF ? 0 : static_cast<char32_t>(ch);
+      }
+      return charset;
+    }
   }
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  return InputCharset::Utf8();
+}
+
+// How each CP437 character is shown in the locale: its glyph, or where the locale lacks
+// it an ASCII stand-in.
+std::array<wchar_t, 256> ShownGlyphs() {
+  std::array<wchar_t, 256> shown{};
+  for (int code = 0; code < 256; ++code) {
+    const wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(code)));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    shown[code] = std::wcrtomb(bytes, glyph, &state) != static_cast<size_t>(-1)
+                      ? glyph
+                      : static_cast<wchar_t>(Cp437AsciiStandIn(static_cast<uint8_t>(code)));
+  }
+  return shown;
+}
+
+std::string LocaleText(std::wstring_view text) {
+  std::string bytes;
+  std::mbstate_t state{};
+  for (const wchar_t ch : text) {
+    char one[MB_LEN_MAX];
+    const size_t length = std::wcrtomb(one, ch, &state);
+    if (length != static_cast<size_t>(-1)) bytes.append(one, length);
+  }
+  return bytes;
 }
 
 bool CanPlaceCursor() {
@@ -112,53 +136,60 @@ bool CanPlaceCursor() {
   return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
 }
 
-void AppendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// The screen as plain lines, trailing blanks and empty bottom rows left out.
-std::string PlainText(const Screen& screen) {
-  std::string text;
-  size_t kept = 0;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    int last = Screen::kColumns;
-    while (last > 0 && screen.At(last, row).ch == ' ') --last;
-    for (int column = 1; column <= last; ++column) {
-      AppendUtf8(text, Cp437ToUnicode(screen.At(column, row).ch));
-    }
-    text.push_back('\n');
-    if (last > 0) kept = text.size();
-  }
-  text.resize(kept);
-  return text;
-}
-
 std::string TerminalName() {
   const char* term = std::getenv("TERM");
   return term != nullptr ? term : "";
 }
 
+// Standard input or output must be a terminal: the keys come from one, the screen goes to
+// one. The failure names the stream and carries the error number.
+Status CheckIsTerminal(int descriptor, const char* stream) {
+  if (isatty(descriptor)) return Success();
+  const int number = errno;
+  return Failure{std::string(stream) + (number == EBADF ? " is closed" : " is not a terminal") +
+                     "; the program needs a terminal of at least 80 x 25",
+                 number};
+}
+
+// Keys raw: every control key reaches the program as its code (no flow control with
+// Ctrl-S/Ctrl-Q, no quit or suspend character, no literal-next), carriage return stays
+// itself; only Ctrl-C keeps its signal.
+void UseRawKeys() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 }  // namespace
 
-TerminalConsole::TerminalConsole() {
+Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open() {
+  if (Status input = CheckIsTerminal(STDIN_FILENO, "standard input"); !input) {
+    return input.failure();
+  }
+  if (Status output = CheckIsTerminal(STDOUT_FILENO, "standard output"); !output) {
+    return output.failure();
+  }
   if (g_console_exists.exchange(true)) {
     throw std::logic_error("only one terminal console can exist at a time");
   }
-  UseUtf8();
-  InstallRestorers();
+  const InputCharset charset = TakeLocale();
+  InstallEndHandlers();
+  SetTerminalRestorer(RestoreTerminal);
+  if (!InstallResizeWake()) {
+    g_console_exists = false;
+    return Failure::FromErrno("cannot follow the terminal's size");
+  }
   g_session = newterm(nullptr, stdout, stdin);
   if (g_session == nullptr) {
     g_console_exists = false;
-    throw std::runtime_error("cannot use the terminal (TERM=" + TerminalName() + ")");
+    return Failure{"cannot use the terminal (TERM=" + TerminalName() + ")"};
   }
   g_curses_on = true;
   if (!CanPlaceCursor()) {
@@ -166,29 +197,48 @@ TerminalConsole::TerminalConsole() {
     delscreen(g_session);
     g_session = nullptr;
     g_console_exists = false;
-    throw std::runtime_error("the terminal (TERM=" + TerminalName() +
-                             ") cannot place the cursor; a full-screen terminal is needed");
+    return Failure{"the terminal (TERM=" + TerminalName() +
+                   ") cannot place the cursor; a full-screen terminal is needed"};
   }
-  cbreak();  // Ctrl-C still ends the program
+  return std::unique_ptr<TerminalConsole>(new TerminalConsole(charset));
+}
+
+TerminalConsole::TerminalConsole(const InputCharset& charset)
+    : shown_(ShownGlyphs()), decoder_(charset) {
+  cbreak();
   noecho();
-  keypad(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  set_escdelay(kEscapeDelayMs);
+  nonl();
+  typeahead(-1);  // a key waiting never holds back the screen
+  UseRawKeys();
+  def_prog_mode();  // the modes to come back to after a stop (Ctrl-Z from outside)
   SetUpColours();
   screen_.SetChangeListener([this] { Render(); });
-  Repaint();
+  Render();
 }
 
 TerminalConsole::~TerminalConsole() {
   screen_.SetChangeListener(nullptr);
-  const bool was_on = g_curses_on;
+  const bool show_last_screen = g_curses_on && !failed_;
   RestoreTerminal();
   delscreen(g_session);
   g_session = nullptr;
   g_console_exists = false;
+  if (!show_last_screen) return;
   // The program leaves its last screen as it was: where the terminal switched back from its
-  // full-screen page, the screen's text stays in view.
-  if (was_on) std::fputs(PlainText(screen_).c_str(), stdout);
+  // full-screen page, the screen's text stays in view. Trailing blanks and empty bottom rows
+  // are left out.
+  std::wstring text;
+  size_t kept = 0;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    int last = Screen::kColumns;
+    while (last > 0 && screen_.At(last, row).ch == ' ') --last;
+    for (int column = 1; column <= last; ++column)
+      text.push_back(shown_[screen_.At(column, row).ch]);
+    text.push_back(L'\n');
+    if (last > 0) kept = text.size();
+  }
+  text.resize(kept);
+  std::fputs(LocaleText(text).c_str(), stdout);
 }
 
 void TerminalConsole::SetUpColours() {
@@ -228,6 +278,7 @@ void TerminalConsole::SetUpColours() {
 }
 
 void TerminalConsole::Render() {
+  FollowSize();
   if (!too_small_) {
     for (int row = 1; row <= Screen::kRows; ++row) {
       if (screen_.TakeDirtyRow(row)) DrawRow(row);
@@ -242,7 +293,7 @@ void TerminalConsole::DrawRow(int row) {
   for (int column = 1; column <= Screen::kColumns; ++column) {
     const Cell& cell = screen_.At(column, row);
     const Style& style = styles_[cell.attr];
-    const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+    const wchar_t glyph[2] = {shown_[cell.ch], L'\0'};
     cchar_t shown;
     setcchar(&shown, glyph, style.attributes, style.pair, nullptr);
     // The bottom right cell reports an error (the cursor cannot move on) but is drawn.
@@ -250,63 +301,98 @@ void TerminalConsole::DrawRow(int row) {
   }
 }
 
-void TerminalConsole::Repaint() {
-  too_small_ = LINES < Screen::kRows || COLS < Screen::kColumns;
+void TerminalConsole::FollowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    const int number = errno;
+    Fail(std::string("the terminal went away (") + std::strerror(number) + ")", number);
+  }
+  int rows = size.ws_row;
+  int columns = size.ws_col;
+  if (rows == 0 || columns == 0) {  // the terminal does not tell: as curses has it
+    rows = LINES;
+    columns = COLS;
+  }
+  if (rows == rows_ && columns == columns_) return;
+  rows_ = rows;
+  columns_ = columns;
+  if (rows != LINES || columns != COLS) resizeterm(rows, columns);
+  too_small_ = rows < Screen::kRows || columns < Screen::kColumns;
   if (too_small_) {
-    char notice[96];
-    std::snprintf(notice, sizeof notice, "Terminal is %d x %d; the programmer needs %d x %d.", COLS,
-                  LINES, Screen::kColumns, Screen::kRows);
+    char size_line[96];
+    std::snprintf(size_line, sizeof size_line,
+                  "The terminal is %d x %d; this program needs at least %d x %d.", columns, rows,
+                  Screen::kColumns, Screen::kRows);
     attrset(A_NORMAL);
     erase();
-    mvaddstr(0, 0, notice);
+    mvaddstr(0, 0, size_line);
+    mvaddstr(2, 0, "Make the terminal larger, or press Ctrl-C to leave.");
     refresh();
     return;
   }
-  clear();  // the next refresh redraws the whole terminal
+  clear();  // the next refresh draws the whole terminal anew
   screen_.MarkAllDirty();
-  Render();
 }
 
 bool TerminalConsole::Fetch(bool wait) {
-  wtimeout(stdscr, wait ? -1 : 0);
   for (;;) {
-    wint_t ch = 0;
-    errno = 0;
-    const int kind = wget_wch(stdscr, &ch);
-    if (kind == ERR) {
-      if (!wait) return false;
-      if (errno == EINTR) continue;
-      throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(),
-                              "cannot read the keyboard");
-    }
-    if (kind == KEY_CODE_YES) {
-      const int code = static_cast<int>(ch);
-      if (code == KEY_RESIZE) Repaint();
-      for (const ExtendedKey& key : kExtendedKeys) {
-        if (key.code == code) {
-          pending_.push_back(0);
-          pending_.push_back(key.scan);
-        }
-      }
-      for (const CharacterKey& key : kCharacterKeys) {
-        if (key.code == code) pending_.push_back(key.key);
-      }
-    } else if (const std::optional<uint8_t> key = PcKeyForCharacter(static_cast<char32_t>(ch))) {
-      pending_.push_back(*key);
-    }
+    Render();  // after a resize, the screen anew at once
+    if (too_small_) pending_.clear();
     if (!pending_.empty()) return true;
+    int timeout_ms = wait ? -1 : 0;
+    if (decoder_.Pending()) {
+      const int64_t left = escape_deadline_ms_ - NowMs();
+      if (left <= 0) {
+        decoder_.Flush(pending_);
+        continue;
+      }
+      if (wait) timeout_ms = static_cast<int>(left);
+    }
+    pollfd polled[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(polled, 2, timeout_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      const int number = errno;
+      Fail(std::string("cannot wait for the keyboard (") + std::strerror(number) + ")", number);
+    }
+    if (ready == 0) {
+      if (!wait) return false;
+      continue;
+    }
+    if (polled[1].revents != 0) DrainWakePipe();  // the new size is taken at the loop's top
+    if ((polled[0].revents & POLLNVAL) != 0) Fail("standard input was closed", EBADF);
+    if ((polled[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
   }
 }
 
+void TerminalConsole::ReadInput() {
+  uint8_t bytes[256];
+  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count == 0) Fail("keyboard input ended", EIO);
+  if (count < 0) {
+    if (errno == EINTR || errno == EAGAIN) return;
+    const int number = errno;
+    Fail(std::string("cannot read the keyboard (") + std::strerror(number) + ")", number);
+  }
+  for (ssize_t i = 0; i < count; ++i) decoder_.Feed(bytes[i], pending_);
+  escape_deadline_ms_ = NowMs() + kEscapeDelayMs;
+}
+
+void TerminalConsole::Fail(const std::string& message, int error_number) {
+  failed_ = true;
+  RunEndHook();
+  throw TerminalFailure(message, error_number);
+}
+
 uint8_t TerminalConsole::ReadKey() {
-  if (pending_.empty()) Fetch(true);
+  Fetch(true);
   const uint8_t key = pending_.front();
   pending_.pop_front();
   return key;
 }
 
 bool TerminalConsole::KeyPressed() {
-  return !pending_.empty() || Fetch(false);
+  return Fetch(false);
 }
 
 }  // namespace kavor

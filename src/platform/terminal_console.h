@@ -1,27 +1,41 @@
-// Console on a real terminal: ncursesw shows the screen model as it changes (CP437 as
-// Unicode glyphs, the 16 PC colours, blink, bell) and turns key presses into PC key codes.
-// The terminal is given back on every way out of the program: normal end, exit(),
-// an uncaught exception, and the end signals (INT, TERM, HUP, QUIT). One at a time.
+// Console on a real terminal: ncursesw shows the screen model as it changes (CP437 as the
+// locale's glyphs, the 16 PC colours, blink, bell); the keyboard is read raw and decoded
+// into PC key codes by the terminal's own character set. The terminal is given back on
+// every way out of the program (see platform/program_end.h). One at a time.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/result.h"
 
 namespace kavor {
 
+// A failed console input or output, or a terminal that went away: ends the program with
+// one line and the error number as its exit code.
+struct TerminalFailure : std::runtime_error {
+  TerminalFailure(const std::string& message, int number)
+      : std::runtime_error(message), error_number(number) {}
+  int error_number;
+};
+
 class TerminalConsole : public Console {
  public:
-  // Takes over the terminal (and sets the character locale to UTF-8, which the glyphs
-  // need); throws std::runtime_error when there is no terminal that can show a full screen.
-  TerminalConsole();
+  // Takes over the terminal. Fails when standard input or output is not a terminal, or the
+  // terminal cannot show a full screen.
+  static Result<std::unique_ptr<TerminalConsole>> Open();
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  // Throws std::system_error when the keyboard cannot be read (the input has ended).
+  // Both throw TerminalFailure when the keyboard cannot be read or its input has ended.
+  // While the terminal is too small for the screen, keys are dropped: none acts unseen.
   uint8_t ReadKey() override;
   bool KeyPressed() override;
 
@@ -32,20 +46,30 @@ class TerminalConsole : public Console {
     short pair = 0;
   };
 
+  explicit TerminalConsole(const InputCharset& charset);
   void SetUpColours();
-  // Pushes the rows changed since the last call to the terminal, rings new bells and
-  // places the cursor.
+  // The screen hook: follows the terminal's size, then pushes the rows changed since the
+  // last call, rings new bells and places the cursor.
   void Render();
   void DrawRow(int row);
-  // Draws everything anew, or the size notice when the terminal is too small.
-  void Repaint();
-  // Reads one terminal event into pending_; false when `wait` is off and none is there.
+  // Takes a new terminal size: the whole screen anew, or the size notice when too small.
+  void FollowSize();
+  // Reads and decodes what the terminal sent, waiting for a key when `wait` is set; whether
+  // a key is ready.
   bool Fetch(bool wait);
+  void ReadInput();
+  // Ends the program: the end hook runs, then the failure unwinds to main().
+  [[noreturn]] void Fail(const std::string& message, int error_number);
 
   std::array<Style, 256> styles_{};
+  std::array<wchar_t, 256> shown_{};  // the glyph each CP437 character is shown as
+  KeyDecoder decoder_;
   std::deque<uint8_t> pending_;
+  int64_t escape_deadline_ms_ = 0;  // when a begun key is given up waiting for its bytes
+  int rows_ = 0, columns_ = 0;      // the terminal's size as last shown
   int bells_rung_ = 0;
   bool too_small_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace kavor

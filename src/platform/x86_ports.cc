@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/privileges.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #define KAVOR_HAS_IOPERM 1
@@ -60,18 +62,42 @@ void CheckPort(uint16_t port) {
 
 }  // namespace
 
+std::string PortRefusal(const PortRequest& request, const std::string& program) {
+  std::string cause;
+  std::string remedy;
+  if (request.ioperm_error == ENOSYS && request.dev_port_error == ENOENT) {
+    cause = "this kernel offers no port access";
+    remedy =
+        "a kernel built with ioperm (CONFIG_X86_IOPL_IOPERM) or /dev/port (CONFIG_DEVPORT) "
+        "grants them";
+  } else if (!request.root && !request.raw_io) {
+    cause = "they need root or CAP_SYS_RAWIO";
+    remedy = "run it as root, or give it the right with sudo setcap cap_sys_rawio+ep " + program +
+             " (again after every rebuild)";
+  } else if (!request.raw_io) {
+    cause = "it runs as root but without CAP_SYS_RAWIO, as in a container";
+    remedy = "give it that capability (docker run --cap-add SYS_RAWIO)";
+  } else {
+    cause = "the kernel refuses them even with CAP_SYS_RAWIO";
+    remedy =
+        "that is kernel lockdown (as with Secure Boot) or a system call filter; a kernel "
+        "without lockdown, or a container without the filter, grants them";
+  }
+  return "cannot get the I/O ports " + Hex(X86Ports::kFirstPort) + "-" + Hex(X86Ports::kLastPort) +
+         ": " + cause + " (ioperm: " + std::strerror(request.ioperm_error) +
+         "; /dev/port: " + std::strerror(request.dev_port_error) + "); " + remedy;
+}
+
 Result<std::unique_ptr<X86Ports>> X86Ports::Open() {
   const int ioperm_error = RequestIoperm();
   if (ioperm_error == 0) return std::unique_ptr<X86Ports>(new X86Ports(-1));
   const int dev_port = open("/dev/port", O_RDWR | O_CLOEXEC);
   if (dev_port >= 0) return std::unique_ptr<X86Ports>(new X86Ports(dev_port));
   const int dev_port_error = errno;
-  return Failure{"cannot get the I/O ports " + Hex(kFirstPort) + "-" + Hex(kLastPort) +
-                     " (ioperm: " + std::strerror(ioperm_error) +
-                     "; /dev/port: " + std::strerror(dev_port_error) +
-                     "); they need root or CAP_SYS_RAWIO (e.g. sudo setcap cap_sys_rawio+ep " +
-                     OwnPath() + ") on a kernel that offers ioperm or /dev/port",
-                 dev_port_error};
+  const Privileges held = CurrentPrivileges();
+  const PortRequest request{ioperm_error, dev_port_error, held.effective_uid == 0,
+                            held.raw_io_capability};
+  return Failure{PortRefusal(request, OwnPath()), dev_port_error};
 }
 
 X86Ports::~X86Ports() {

@@ -11,6 +11,18 @@
 
 namespace kavor {
 
+// What the system answered when the ports were asked for, and what the process held.
+struct PortRequest {
+  int ioperm_error = 0;    // errno of ioperm (ENOSYS: the kernel has none)
+  int dev_port_error = 0;  // errno of opening /dev/port (ENOENT: there is none)
+  bool root = false;       // effective user id 0
+  bool raw_io = false;     // CAP_SYS_RAWIO in the effective set
+};
+
+// The one line that says the ports cannot be had: which ports, the true cause, what the
+// system said, and what would grant them. `program` is the program's path, for setcap.
+std::string PortRefusal(const PortRequest& request, const std::string& program);
+
 class X86Ports : public Ports {
  public:
   static constexpr uint16_t kFirstPort = 0x390;

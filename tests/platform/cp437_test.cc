@@ -9,7 +9,9 @@
 namespace kavor {
 namespace {
 
-TEST(Cp437Test, KeyGlyphs) {
+// Both ways: each code shows as its glyph, and the glyph typed is that code again (code 0
+// shows as a blank, whose code is the space).
+TEST(Cp437Test, KeyGlyphsBothWays) {
   struct Case {
     uint8_t code;
     char32_t glyph;
@@ -22,6 +24,23 @@ TEST(Cp437Test, KeyGlyphs) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUnicode(c.code), c.glyph) << std::hex << int{c.code};
+    EXPECT_EQ(UnicodeToCp437(c.glyph), c.code == 0 ? 0x20 : c.code) << std::hex << int{c.code};
+  }
+}
+
+TEST(Cp437Test, AsciiStandsInWhereAGlyphCannotBeShown) {
+  struct Case {
+    uint8_t code;
+    char stand_in;
+  };
+  const Case cases[] = {
+      {0xB3, '|'}, {0xBA, '|'}, {0xC4, '-'}, {0xCD, '-'}, {0xDA, '+'}, {0xBF, '+'},
+      {0xC9, '+'}, {0xBC, '+'}, {0xC5, '+'}, {0xCE, '+'}, {0xB4, '+'}, {0xB0, '#'},
+      {0xB2, '#'}, {0xDB, '#'}, {0xDF, '#'}, {0x84, '?'}, {0xE1, '?'}, {0x01, '?'},
+      {0x7F, '?'}, {0x00, ' '}, {'A', 'A'},  {' ', ' '},  {'~', '~'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437AsciiStandIn(c.code), c.stand_in) << std::hex << int{c.code};
   }
 }
 

@@ -133,6 +133,20 @@ TEST_F(ProgrammerScenario, PAlternatesFastAndNormal) {
   EXPECT_EQ(s.SpeedPulse, 25);
 }
 
+// A key without a character arrives as 0 and its scan code, and each is judged by itself,
+// as the operators' programs always had it: Down (50h) is P and toggles the speed, PgDn
+// (51h) is Q and asks whether to quit.
+TEST_F(ProgrammerScenario, KeysWithoutACharacterActAsTheirScanCodes) {
+  ASSERT_EQ(Run("6"), std::nullopt);
+  m.console.ExtendedKey(0x50);
+  ASSERT_FALSE(Continue(""));
+  EXPECT_EQ(s.Speed, 2);
+  EXPECT_EQ(At(74, 4, 6), "Fast  ");
+  m.console.ExtendedKey(0x51);
+  EXPECT_TRUE(Continue("y"));
+  EXPECT_EQ(At(2, 24, 14), "Quit (Yes/No)?");
+}
+
 TEST_F(ProgrammerScenario, QuitNeedsYesAndEndsWithExitCodeZero) {
   EXPECT_EQ(Run("6qy"), 0);
 }
