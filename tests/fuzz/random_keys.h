@@ -1,6 +1,6 @@
 // A seeded stream of keys as an operator, a cat on the keyboard or a confused terminal could
 // produce them: command letters, answers, control keys, Esc, keys without a character (0 and
-// a scan code), typed hex lines and stray bytes.
+// a scan code), typed hex lines, and bytes a terminal sends, through the terminal's decoder.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/key_decoder.h"
 
 namespace kavor::testing {
 
@@ -45,13 +47,34 @@ class RandomKeys {
       line.push_back(13);
       return line;
     }
-    kind = "byte";
-    // No slash: a typed file name stays a name in the run's own folder.
-    const uint8_t byte = static_cast<uint8_t>(Uniform(0, 255));
-    return {byte == '/' ? uint8_t{'.'} : byte};
+    kind = "terminal bytes";
+    return TerminalBytes();
   }
 
  private:
+  // What a terminal could send, decoded as the terminal console decodes it: escape sequences
+  // whole, cut or unknown, UTF-8 and Latin-1 characters, stray bytes.
+  std::vector<uint8_t> TerminalBytes() {
+    static constexpr std::string_view kSequences[] = {
+        "\x1b[A", "\x1b[B", "\x1b[1~",  "\x1b[4~", "\x1b[5~",  "\x1bOP",       "\x1b[15;5~",
+        "\x1b[",  "\x1b[9", "\x1b[99z", "\x1bx",   "\xc3\xa4", "\xe4",         "\xc3x",
+        "\xff",   "\x80",   "\x1b\x1b", "\x1b[M",  "\x1b[[A",  "\xe2\x94\x80", "\x1bO"};
+    std::string bytes;
+    for (int n = Uniform(1, 3); n > 0; --n) {
+      if (Uniform(0, 1) == 0) {
+        bytes += kSequences[static_cast<size_t>(Uniform(0, int(std::size(kSequences)) - 1))];
+      } else {
+        bytes += static_cast<char>(Uniform(0, 255));
+      }
+    }
+    std::vector<uint8_t> keys = DecodeKeys(bytes, InputCharset::Utf8());
+    // No slash: a typed file name stays a name in the run's own folder.
+    for (uint8_t& key : keys) {
+      if (key == '/') key = '.';
+    }
+    return keys;
+  }
+
   static constexpr std::string_view kCommands = "CRWBVTGLSMPQcrwbvtglsmpq";
   static constexpr std::string_view kAnswers = "AYSNEDFQ123456789aysn \r\x08";
   static constexpr std::string_view kHexDigits = "0123456789ABCDEFabcdef1ffff";
