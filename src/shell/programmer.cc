@@ -6,8 +6,10 @@
 #include "buffer/walk.h"
 #include "card/card.h"
 #include "ops/blank_check.h"
+#include "ops/copy.h"
 #include "ops/read.h"
 #include "ops/verify.h"
+#include "ops/write.h"
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
@@ -23,12 +25,14 @@ struct Command {
   void (*operation)(Context&);
 };
 
-constexpr std::array<Command, 5> kCommands{{
+constexpr std::array<Command, 7> kCommands{{
     {'G', AskGangSize},
     {'R', ReadEprom},
+    {'W', WriteEprom},
     {'B', BlankCheck},
     {'V', VerifyEprom},
     {'T', SelectEpromType},
+    {'C', CopyEprom},
 }};
 
 constexpr std::array<std::string_view, 12> kMenuLines{
