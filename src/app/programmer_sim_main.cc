@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/final_latches.h"
 #include "app/terminal_run.h"
 #include "platform/clock.h"
 #include "platform/real_clock.h"
@@ -15,6 +16,15 @@
 
 namespace {
 constexpr char kProgram[] = "programmer-sim";
+
+// What the signal path needs to write the final latches: set before the run, read only.
+const kavor::sim::SimCard* g_card = nullptr;
+const char* g_final_latches = nullptr;
+
+void WriteFinalLatches() {
+  kavor::app::WriteFinalLatches(g_final_latches, g_card->latch_a(), g_card->latch_b(),
+                                g_card->latch_c());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,7 +41,17 @@ int main(int argc, char** argv) {
   kavor::sim::SimCard card(*clock);
   kavor::sim::SetUpBench(card, *options);
 
-  int exit_code = kavor::app::RunOnTerminal(kProgram, card, *clock, kavor::RunProgrammer);
+  const std::string final_latches =
+      options->final_latches ? options->final_latches->string() : std::string();
+  g_card = &card;
+  g_final_latches = final_latches.c_str();
+  int exit_code = kavor::app::RunOnTerminal(kProgram, card, *clock, kavor::RunProgrammer,
+                                            options->final_latches ? WriteFinalLatches : nullptr);
+  if (options->final_latches && !kavor::app::WriteFinalLatches(g_final_latches, card.latch_a(),
+                                                               card.latch_b(), card.latch_c())) {
+    Refuse(kProgram, "cannot write the final latches to '" + final_latches + "'", 1);
+    if (exit_code == 0) exit_code = 1;
+  }
   // The terminal is given back by now, so the image faults can be told.
   if (!card.Flush() || !card.image_errors().empty()) {
     for (const std::string& image_error : card.image_errors()) Refuse(kProgram, image_error, 1);

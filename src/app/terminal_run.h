@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "card/registers.h"
+#include "platform/card_idle_guard.h"
 #include "platform/clock.h"
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
@@ -23,11 +25,24 @@ inline int Refuse(const char* program, const std::string& message, int exit_code
   return exit_code;
 }
 
+// The card's idle state: counter held in reset, voltages and supplies off, outputs and data
+// drive off, no socket enabled.
+inline constexpr PortWrite kIdleLatches[] = {{kCardBase + kControlAOffset, kIdleA},
+                                             {kCardBase + kControlBOffset, kIdleB},
+                                             {kCardBase + kControlCOffset, kIdleC}};
+
 // Runs `run` on a context of the terminal, `ports` and `clock`; its result is the exit code.
+// An end signal, a lost terminal, a failed console read or any other exception leaves the
+// card idle before the terminal is given back, and the program ends non-zero; at a signal
+// `at_signal` (async-signal-safe) runs once the card is idle.
 template <typename Run>
-int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run) {
+int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
+                  void (*at_signal)() = nullptr) {
   try {
     TerminalConsole console;
+    // Declared after the console, so that it idles the card before the console's
+    // destructor restores the terminal, and its signal handlers run before the console's.
+    CardIdleGuard idle_guard(ports, kIdleLatches, at_signal);
     const auto memory = std::make_unique<PcMemory>();
     const auto context = std::make_unique<Context>(console, ports, clock, *memory);
     return run(*context);
@@ -36,6 +51,8 @@ int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run) {
     return Refuse(program, e.what(), number > 0 && number < 256 ? number : 1);
   } catch (const std::exception& e) {
     return Refuse(program, e.what(), 1);
+  } catch (...) {
+    return Refuse(program, "ended by an unknown exception", 1);
   }
 }
 

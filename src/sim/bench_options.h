@@ -19,6 +19,8 @@ struct BenchOptions {
   std::optional<std::filesystem::path> sockets;
   bool no_card = false;
   bool virtual_clock = false;
+  // Where the latch values the card was left with are written when the program ends.
+  std::optional<std::filesystem::path> final_latches;
 };
 
 // Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it

@@ -58,9 +58,11 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   };
   const std::vector<Case> cases{
       {{"--help"},
-       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock)"},
+       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, "
+       "--final-latches FILE)"},
       {{"--no-card", "extra"},
-       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock)"},
+       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, "
+       "--final-latches FILE)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -86,7 +88,7 @@ TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {
   EXPECT_EQ(SocketImagePath(dir.path(), 3), dir.path() / "socket3.bin");
   VirtualClock clock;
   SimCard card(clock);
-  SetUpBench(card, {dir.path(), true, true});
+  SetUpBench(card, {dir.path(), true, true, std::nullopt});
   EXPECT_EQ(card.In(0x394), 0x6F) << "--no-card";
   card.SetPresent(true);
   // The 2764 read state of socket 4: layout 3, outputs on, counter at 0, socket 4 enabled.
