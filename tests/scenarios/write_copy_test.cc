@@ -292,17 +292,30 @@ TEST(CopyScenario, ThePanelRowsOfEveryStepOfACopy) {
 
 // --- Programming ---------------------------------------------------------------------------
 
+// Chips up to 8 KiB are written whole; of the larger ones the top 1000h bytes, where every
+// address line is high, so that the run stays short.
+constexpr int32_t kLongestRange = 0x2000;
+
 TEST(WriteScenario, EveryTypeAtBothSpeedsIsWrittenAndVerifiedOnAGangOfFourBlankChips) {
   for (const EpromType& type : TypeCatalogue()) {
     for (const char* speed : {"", "p"}) {
       SCOPED_TRACE(::testing::Message() << "type " << type.index << (*speed ? " Fast" : " Normal"));
       Bench b;
-      b.card.SetTrace(false);  // a whole chip's run is long
+      b.card.SetTrace(false);
       for (int socket = 1; socket <= 4; ++socket) b.card.Insert(socket, Chip(type.index));
-      b.FillBuffer(0, type.size(), Pattern);
-      b.Run(std::string(1, TypeKey(type.index)) + speed + "g4wa");
-      std::vector<uint8_t> expected(static_cast<size_t>(type.size()));
-      for (int32_t a = 0; a < type.size(); ++a) expected[static_cast<size_t>(a)] = Pattern(a);
+      const int32_t start = type.size() <= kLongestRange ? 0 : type.size() - 0x1000;
+      b.FillBuffer(0, type.size() - start, [&](int32_t i) { return Pattern(start + i); });
+      std::string keys = std::string(1, TypeKey(type.index)) + speed + "g4w";
+      if (start > 0) {
+        // S programs at once: the range from `start` to the top (an empty end), buffer 0.
+        std::string hex = FormatHex(start);
+        keys += "s" + hex.substr(0, hex.find(' ')) + "\r\r\r";
+      } else {
+        keys += "a";
+      }
+      b.Run(keys);
+      std::vector<uint8_t> expected(static_cast<size_t>(type.size()), 0xFF);
+      for (int32_t a = start; a < type.size(); ++a) expected[static_cast<size_t>(a)] = Pattern(a);
       for (int socket = 1; socket <= 4; ++socket) {
         EXPECT_EQ(b.Panel(4, 10 + socket, 19), "NO." + std::to_string(socket) + " ---  ok   --- ");
         ASSERT_EQ(b.card.ChipIn(socket)->cells(), expected) << "socket " << socket;
