@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/final_latches.h"
 #include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "platform/clock.h"
@@ -16,6 +17,16 @@
 #include "sim/sim_card.h"
 
 namespace kavor::app {
+
+namespace bench_detail {
+// What the signal path needs to write the final latches: set before the run, read only.
+inline const sim::SimCard* card = nullptr;
+inline const char* final_latches = nullptr;
+
+inline void WriteFinalLatchesAtSignal() {
+  WriteFinalLatches(final_latches, card->latch_a(), card->latch_b(), card->latch_c());
+}
+}  // namespace bench_detail
 
 // Runs `run` on the bench the arguments describe; its result is the exit code, unless an
 // option or a chip image failed.
@@ -37,7 +48,18 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   sim::SimCard card(*clock);
   sim::SetUpBench(card, *options);
 
-  int exit_code = RunOnTerminal(program, card, *clock, run);
+  const std::string final_latches =
+      options->final_latches ? options->final_latches->string() : std::string();
+  bench_detail::card = &card;
+  bench_detail::final_latches = final_latches.c_str();
+  int exit_code =
+      RunOnTerminal(program, card, *clock, run, nullptr,
+                    options->final_latches ? bench_detail::WriteFinalLatchesAtSignal : nullptr);
+  if (options->final_latches &&
+      !WriteFinalLatches(final_latches.c_str(), card.latch_a(), card.latch_b(), card.latch_c())) {
+    Refuse(program, "cannot write the final latches to '" + final_latches + "'", 1);
+    if (exit_code == 0) exit_code = 1;
+  }
   // The terminal is given back by now, so the image faults can be told.
   if (!card.Flush() || !card.image_errors().empty()) {
     for (const std::string& image_error : card.image_errors()) Refuse(program, image_error, 1);

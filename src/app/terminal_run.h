@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "card/registers.h"
+#include "platform/card_idle_guard.h"
 #include "platform/clock.h"
 #include "platform/pc_memory.h"
 #include "platform/ports.h"
@@ -29,17 +31,28 @@ inline int ExitCodeOf(int error_number) {
   return error_number > 0 && error_number < 256 ? error_number : 1;
 }
 
+// The card's idle state: counter held in reset, voltages and supplies off, outputs and data
+// drive off, no socket enabled.
+inline constexpr PortWrite kIdleLatches[] = {{kCardBase + kControlAOffset, kIdleA},
+                                             {kCardBase + kControlBOffset, kIdleB},
+                                             {kCardBase + kControlCOffset, kIdleC}};
+
 // Runs `run` on a context of the terminal, `ports` and `clock`; its result is the exit code.
 // PC memory outside the buffer and the transfer area is read from `system_memory`, or reads
-// as zero without one.
+// as zero without one. An end signal, a lost terminal, a failed console read or any other
+// exception leaves the card idle before the terminal is given back, and the program ends
+// non-zero; at a signal `at_signal` (async-signal-safe) runs once the card is idle.
 template <typename Run>
 int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
-                  const SystemMemory* system_memory = nullptr) {
+                  const SystemMemory* system_memory = nullptr, void (*at_signal)() = nullptr) {
   try {
     Result<std::unique_ptr<TerminalConsole>> console = TerminalConsole::Open();
     if (!console) {
       return Refuse(program, console.message(), ExitCodeOf(console.failure().error_number));
     }
+    // Declared after the console, so that it idles the card before the console's
+    // destructor restores the terminal, and its signal handlers run before the console's.
+    CardIdleGuard idle_guard(ports, kIdleLatches, at_signal);
     const auto memory = std::make_unique<PcMemory>();
     memory->UseSystemMemory(system_memory);
     PosixDisk disk;
@@ -51,6 +64,8 @@ int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
     return Refuse(program, e.what(), ExitCodeOf(e.code().value()));
   } catch (const std::exception& e) {
     return Refuse(program, e.what(), 1);
+  } catch (...) {
+    return Refuse(program, "ended by an unknown exception", 1);
   }
 }
 

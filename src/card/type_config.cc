@@ -37,21 +37,21 @@ constexpr std::array<TypeLatches, kTypeCount> kTypeLatches{{
 
 using CardStep = void (*)(Context&);
 
-// Program mode set-up of a family; the 27100 family keeps its outputs enabled at Fast speed.
+// Program mode set-up of a family, the same at either speed. The 27100 family enters it with
+// its outputs disabled at Fast speed too: with them enabled, its chips would drive the data
+// lines against the card at the first pulse, which then would not program.
 struct ProgramModeSetup {
   ProgramFamily family;
-  bool fast;  // the row for speeds other than Normal (families that care)
   std::array<CardStep, 5> steps;
 };
 
-constexpr std::array<ProgramModeSetup, 7> kProgramModes{{
-    {ProgramFamily::k2716, false, {Vcc6On, OutputsOff, ChipEnablesLow, VppOn, nullptr}},
-    {ProgramFamily::k2732, false, {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn}},
-    {ProgramFamily::k2764, false, {Vcc6On, ChipEnablesHigh, ProgramLineHigh, OutputsOff, VppOn}},
-    {ProgramFamily::k27256, false, {Vcc6On, ChipEnablesHigh, OutputsOff, VppOn, nullptr}},
-    {ProgramFamily::k27512, false, {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn}},
-    {ProgramFamily::k27100, false, {Vcc6On, ChipEnablesHigh, OutputsOff, ProgramLineHigh, VppOn}},
-    {ProgramFamily::k27100, true, {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn}},
+constexpr std::array<ProgramModeSetup, 6> kProgramModes{{
+    {ProgramFamily::k2716, {Vcc6On, OutputsOff, ChipEnablesLow, VppOn, nullptr}},
+    {ProgramFamily::k2732, {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn}},
+    {ProgramFamily::k2764, {Vcc6On, ChipEnablesHigh, ProgramLineHigh, OutputsOff, VppOn}},
+    {ProgramFamily::k27256, {Vcc6On, ChipEnablesHigh, OutputsOff, VppOn, nullptr}},
+    {ProgramFamily::k27512, {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn}},
+    {ProgramFamily::k27100, {Vcc6On, ChipEnablesHigh, OutputsOff, ProgramLineHigh, VppOn}},
 }};
 
 }  // namespace
@@ -82,9 +82,8 @@ void VppOff(Context& c) {
 void EnterProgramMode(Context& c) {
   const EpromType* type = FindType(c.state.TypeIndex);
   if (type == nullptr) return;
-  const bool fast = type->family == ProgramFamily::k27100 && c.state.Speed != kNormalSpeed;
   for (const ProgramModeSetup& setup : kProgramModes) {
-    if (setup.family != type->family || setup.fast != fast) continue;
+    if (setup.family != type->family) continue;
     for (CardStep step : setup.steps) {
       if (step != nullptr) step(c);
     }

@@ -10,7 +10,7 @@ void ConfigureForType(Context& c);
 // Programming voltage on (10 ms settle), and off (10 ms, then the 6 V supply off).
 void VppOn(Context& c);
 void VppOff(Context& c);
-// All sockets into program mode for the family of TypeIndex (and Speed), voltage on last.
+// All sockets into program mode for the family of TypeIndex, the voltage switched on last.
 void EnterProgramMode(Context& c);
 
 }  // namespace kavor

@@ -11,14 +11,7 @@ namespace {
 constexpr uint8_t kErased = 0xFF;
 
 void BlankCheckPass(Context& c) {
-  GlobalState& s = c.state;
-  ShowPleaseWait(c);
-  c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
-  c.screen().Write("Blank checking...");
-  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
-    BlankCheckSocket(c);
-    WriteResultRow(c);
-  }
+  BlankCheckGang(c);
   ClearPleaseWait(c, 19);
 }
 
@@ -27,6 +20,20 @@ void BlankCheckPass(Context& c) {
 // The pass reads the card only, so a range that passes the buffer's end is no concern here.
 void BlankCheck(Context& c) {
   RunDeviceOperation(c, {"Blank check: ", 9, false, BlankCheckPass});
+}
+
+bool BlankCheckGang(Context& c) {
+  GlobalState& s = c.state;
+  ShowPleaseWait(c);
+  c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
+  c.screen().Write("Blank checking...");
+  bool all_blank = true;
+  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
+    BlankCheckSocket(c);
+    all_blank = all_blank && s.Valid;
+    WriteResultRow(c);
+  }
+  return all_blank;
 }
 
 void BlankCheckSocket(Context& c) {

@@ -9,6 +9,10 @@ namespace kavor {
 // further checks until Esc. Touches neither the buffer nor CheckSum.
 void BlankCheck(Context& c);
 
+// Checks sockets 1 to GangSize in turn, one result row each, under the please-wait message
+// (left on screen): true when every socket is blank.
+bool BlankCheckGang(Context& c);
+
 // One check of the socket SocketNumber over the whole range: ErrorCount is the number of
 // bytes other than FFh, Valid whether there were none.
 void BlankCheckSocket(Context& c);

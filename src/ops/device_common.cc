@@ -10,19 +10,49 @@
 
 namespace kavor {
 
+namespace {
+
+enum class Turn { kLeft, kRan, kNotRun };
+
+// One prompt and what follows it: the pass, unless the range is refused or the blank check
+// of A fails.
+Turn TakeTurn(Context& c, const DeviceOperation& operation, const PromptOptions& options,
+              bool& run_at_once) {
+  const bool at_once = run_at_once;
+  run_at_once = false;
+  if (!at_once && !AskReady(c, options)) return Turn::kLeft;
+  if (operation.walks_buffer && !RangeFitsBuffer(c.state)) {
+    RefuseBufferEnd(c);
+    return Turn::kNotRun;
+  }
+  if (!at_once && c.state.Key == 'A' && operation.auto_check != nullptr) {
+    if (!operation.auto_check(c)) return Turn::kNotRun;
+  }
+  operation.pass(c);
+  return Turn::kRan;
+}
+
+}  // namespace
+
 void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOptions options) {
   c.state.Proceed = true;
   ShowStatusPanel(c);
   c.screen().GotoXY(operation.title_column, kPanelTitleRow);
   c.screen().Write(operation.title);
-  bool run = options.first_run_at_once;
-  while (run || AskReady(c, options)) {
-    run = false;
-    if (operation.walks_buffer && !RangeFitsBuffer(c.state)) {
-      RefuseBufferEnd(c);
-      continue;
-    }
-    operation.pass(c);
+  RunPasses(c, operation, options);
+}
+
+void RunPasses(Context& c, const DeviceOperation& operation, const PromptOptions& options) {
+  bool run_at_once = options.first_run_at_once;
+  while (TakeTurn(c, operation, options, run_at_once) != Turn::kLeft) {
+  }
+}
+
+bool RunFirstPass(Context& c, const DeviceOperation& operation, const PromptOptions& options) {
+  bool run_at_once = options.first_run_at_once;
+  for (;;) {
+    const Turn turn = TakeTurn(c, operation, options, run_at_once);
+    if (turn != Turn::kNotRun) return turn == Turn::kRan;
   }
 }
 
@@ -30,22 +60,20 @@ bool AskReady(Context& c, PromptOptions options) {
   GlobalState& s = c.state;
   Screen& screen = c.screen();
   for (;;) {
-    screen.GotoXY(kPromptPlace.column, kPromptPlace.row);
-    screen.Write("Ready (Yes/Set/<ESC>)?");
+    if (options.blanks_before > 0) ClearPleaseWait(c, options.blanks_before);
+    screen.GotoXY(options.place.column, options.place.row);
+    screen.Write(options.text);
     ReadUpperKey(c);
     if (options.enter_means_yes && s.Key == Console::kEnter) s.Key = 'Y';
     ClearMessageRows(c);
-    switch (s.Key) {
-      case Console::kEscape:
-        s.Proceed = false;
-        return false;
-      case 'S':
-        AskAddressRange(c);
-        return true;
-      case 'Y':
-        return true;
-      default:
-        break;
+    if (s.Key == Console::kEscape) {
+      s.Proceed = false;
+      return false;
+    }
+    if (s.Key == 'Y' || (s.Key == 'A' && options.offers_auto)) return true;
+    if (s.Key == 'S' && options.offers_set) {
+      AskAddressRange(c);
+      return true;
     }
   }
 }

@@ -6,13 +6,21 @@
 #include <string_view>
 
 #include "state/context.h"
+#include "ui/frame.h"
 
 namespace kavor {
 
-// How the ready prompt differs between the programmer and the card test's variants.
+inline constexpr std::string_view kReadyPrompt = "Ready (Yes/Set/<ESC>)?";
+
+// How the ready prompt differs between the operations and the card test's variants.
 struct PromptOptions {
   bool first_run_at_once = false;  // the first pass runs before the prompt is shown
   bool enter_means_yes = false;    // Enter at the prompt repeats the pass like Y
+  std::string_view text = kReadyPrompt;
+  PanelPlace place = kPromptPlace;
+  int blanks_before = 0;     // blanks written at (2, 19) before the prompt is shown
+  bool offers_set = true;    // S: the range dialogue, then the pass
+  bool offers_auto = false;  // A: the operation's blank check, then the pass if it passed
 };
 
 struct DeviceOperation {
@@ -23,14 +31,21 @@ struct DeviceOperation {
   bool walks_buffer;
   // One full pass over the range, after Y or S.
   void (*pass)(Context&);
+  // After A, before the pass: false when the pass must not run (for the prompt's A).
+  bool (*auto_check)(Context&) = nullptr;
 };
 
 // Status panel, title on its top border, then prompt and pass by turns until Esc, which
 // leaves Proceed false.
 void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOptions options = {});
 
-// The ready prompt at (2, 8): true for Y (and S, after the range dialogue), false for Esc.
-// Every key clears the message rows; other keys ask again silently.
+// Prompt and pass by turns until Esc, inside a panel already drawn.
+void RunPasses(Context& c, const DeviceOperation& operation, const PromptOptions& options);
+// Prompt until one pass has run (true) or Esc was pressed (false).
+bool RunFirstPass(Context& c, const DeviceOperation& operation, const PromptOptions& options);
+
+// The ready prompt: true for Y (S, after the range dialogue; A), false for Esc, with the
+// key in Key. Every key clears the message rows; other keys ask again silently.
 bool AskReady(Context& c, PromptOptions options = {});
 
 // Says at (2, 9) that the range passes the buffer's end, with a bell.

@@ -137,4 +137,15 @@ void X86Ports::Out(uint16_t port, uint8_t value) {
   if (pwrite(dev_port_, &value, 1, port) != 1) ThrowPortFailure("writing", port);
 }
 
+void X86Ports::OutFromSignal(uint16_t port, uint8_t value) noexcept {
+  if (!IsCardPort(port)) return;
+#if KAVOR_HAS_IOPERM
+  if (dev_port_ < 0) {
+    outb(value, port);
+    return;
+  }
+#endif
+  [[maybe_unused]] const ssize_t written = pwrite(dev_port_, &value, 1, port);
+}
+
 }  // namespace kavor

@@ -42,6 +42,9 @@ class X86Ports : public Ports {
   // when /dev/port fails.
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
+  // outb, or one pwrite to /dev/port whose failure is ignored: both are safe in a signal
+  // handler. Ports that are not the card's are left alone.
+  void OutFromSignal(uint16_t port, uint8_t value) noexcept override;
 
  private:
   // `dev_port` is an open /dev/port, or -1 when ioperm granted the ports.

@@ -9,8 +9,10 @@
 #include "files/load_file.h"
 #include "files/save_file.h"
 #include "ops/blank_check.h"
+#include "ops/copy.h"
 #include "ops/read.h"
 #include "ops/verify.h"
+#include "ops/write.h"
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
@@ -28,8 +30,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {'G', AskGangSize},     {'R', ReadEprom}, {'B', BlankCheck}, {'V', VerifyEprom},
-    {'T', SelectEpromType}, {'L', LoadFile},  {'S', SaveFile},   {'M', BufferMenu},
+    {'G', AskGangSize}, {'R', ReadEprom},       {'W', WriteEprom}, {'B', BlankCheck},
+    {'V', VerifyEprom}, {'T', SelectEpromType}, {'L', LoadFile},   {'S', SaveFile},
+    {'M', BufferMenu},  {'C', CopyEprom},
 };
 
 constexpr std::array<std::string_view, 12> kMenuLines{

@@ -82,6 +82,12 @@ const OptionRow kOptions[] = {
        o.stuck_data_bit = StuckDataBit{v[0] - '0', v[2] == '1'};
        return Success();
      }},
+    {"--final-latches", "FILE", "the card's last latch values are written to FILE at exit",
+     [](BenchOptions& o, std::string_view file) -> Status {
+       if (file.empty()) return Failure{"--final-latches needs a file"};
+       o.final_latches = fs::path(file);
+       return Success();
+     }},
 };
 
 std::string OptionList() {

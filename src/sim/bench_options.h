@@ -27,6 +27,8 @@ struct BenchOptions {
   bool no_card = false;
   bool virtual_clock = false;
   std::optional<StuckDataBit> stuck_data_bit;
+  // Where the latch values the card was left with are written when the program ends.
+  std::optional<std::filesystem::path> final_latches;
 };
 
 // Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it

@@ -167,6 +167,13 @@ void SimCard::Out(uint16_t port, uint8_t value) {
   }
 }
 
+void SimCard::OutFromSignal(uint16_t port, uint8_t value) noexcept {
+  if (!present_) return;
+  if (port == kControlA) a_ = value;
+  if (port == kControlB) b_ = value;
+  if (port == kControlC) c_ = value;
+}
+
 void SimCard::WriteLatchA(uint8_t value) {
   const uint8_t old = a_;
   a_ = value;

@@ -58,6 +58,10 @@ class SimCard : public Ports {
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
+  // At a signal the program ends at once: a latch takes the value and nothing else happens
+  // (no chip is consulted, no trace kept, no fault recorded, no image written), so that
+  // nothing allocates or locks. What the chips saw last stays as it was.
+  void OutFromSignal(uint16_t port, uint8_t value) noexcept override;
 
   // An absent card reads 6Fh on every port and ignores every write.
   void SetPresent(bool present) { present_ = present; }

@@ -18,8 +18,13 @@
 namespace kavor::testing {
 
 struct TestMachine {
-  explicit TestMachine(Program program = Program::kProgrammer)
-      : card(clock), ports(&card, &clock), context(console, ports, clock, memory, disk, program) {}
+  explicit TestMachine(Program program = Program::kProgrammer) : TestMachine(nullptr, program) {}
+  // A machine on another clock (a benchmark's real one); `clock` then stays unused.
+  explicit TestMachine(Clock* time_, Program program = Program::kProgrammer)
+      : time(time_ != nullptr ? *time_ : clock),
+        card(time),
+        ports(&card, &time),
+        context(console, ports, time, memory, disk, program) {}
 
   Screen& screen() { return console.screen(); }
   GlobalState& state() { return context.state; }
@@ -45,6 +50,7 @@ struct TestMachine {
 
   ScriptedConsole console;
   VirtualClock clock;
+  Clock& time;  // what the card, the ports and the operations wait on
   sim::SimCard card;
   RecordingPorts ports;
   PcMemory memory;

@@ -58,7 +58,7 @@ struct ModeCase {
   Writes writes;  // after ConfigureForType and ResetAddress
 };
 
-TEST_F(TypeConfigTest, EnterProgramModeFollowsTheFamilyAndForThe27100TheSpeed) {
+TEST_F(TypeConfigTest, EnterProgramModeFollowsTheFamilyWhateverTheSpeed) {
   const std::vector<ModeCase> cases{
       // 2716: 6 V, outputs off, all enables low, voltage on.
       {1, 1, {W(kA, 0xCC), W(kB, 0xC1), W(kC, 0x00), W(kA, 0xD8)}},
@@ -73,10 +73,11 @@ TEST_F(TypeConfigTest, EnterProgramModeFollowsTheFamilyAndForThe27100TheSpeed) {
       {10, 1, {W(kA, 0xAC), W(kC, 0xFF), W(kB, 0xC5), W(kA, 0xB8)}},
       // 27512: as the 2732.
       {13, 1, {W(kA, 0x8C), W(kC, 0xFF), W(kB, 0x86), W(kA, 0x8C), W(kA, 0x98)}},
-      // 27100 family: outputs off at Normal, on at Fast.
+      // 27100 family: outputs off at either speed, so that no chip drives the data lines
+      // against the card at the first pulse.
       {14, 1, {W(kA, 0x8C), W(kC, 0xFF), W(kB, 0xC8), W(kA, 0x8C), W(kA, 0x98)}},
-      {14, 2, {W(kA, 0x8C), W(kC, 0xFF), W(kB, 0x88), W(kA, 0x8C), W(kA, 0x98)}},
-      {15, 2, {W(kA, 0x8C), W(kC, 0xFF), W(kB, 0x87), W(kA, 0x8C), W(kA, 0x98)}},
+      {14, 2, {W(kA, 0x8C), W(kC, 0xFF), W(kB, 0xC8), W(kA, 0x8C), W(kA, 0x98)}},
+      {15, 2, {W(kA, 0x8C), W(kC, 0xFF), W(kB, 0xC7), W(kA, 0x8C), W(kA, 0x98)}},
   };
   for (const ModeCase& test : cases) {
     Configure(test.type);

@@ -59,10 +59,10 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   const std::vector<Case> cases{
       {{"--help"},
        "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE)"},
       {{"--no-card", "extra"},
        "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},

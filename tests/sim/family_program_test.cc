@@ -123,10 +123,7 @@ TEST_F(FamilyTest, EveryTypeProgramsAByteAtItsFirstTrialPulseAndReadsItBack) {
         m.card.ClearFaults();
         m.Configure(type.index, speed);
         EnterProgramModeAt(kAddress);
-        // At Fast speed the 27100 family enters program mode with its outputs on, so the
-        // first cycle's pulse comes with OE low and does not program; the next one does.
-        const bool fast_27100 = type.family == ProgramFamily::k27100 && speed == kFast;
-        EXPECT_EQ(PulseUntilReadBack(kData, 10), fast_27100 ? 2 : 1);
+        EXPECT_EQ(PulseUntilReadBack(kData, 10), 1);
         VppOff(c);
         for (int socket = 1; socket <= gang; ++socket) {
           EXPECT_EQ(m.ReadSocket(socket, kAddress), kData) << "socket " << socket;
@@ -134,30 +131,13 @@ TEST_F(FamilyTest, EveryTypeProgramsAByteAtItsFirstTrialPulseAndReadsItBack) {
           EXPECT_FALSE(m.card.ChipIn(socket)->damaged());
         }
         // The 2716 family reads back with VppSwitchOff after VppOn, which leaves VppIdle
-        // and VppSwitch both clear; the 27100 family at Fast speed enables the chips in
-        // verify mode while the card drives the data. Everything else is clean.
+        // and VppSwitch both clear. Everything else is clean.
         std::set<FaultKind> expected;
         if (type.family == ProgramFamily::k2716) expected.insert(FaultKind::kVppIdleEqualsSwitch);
-        if (fast_27100) expected.insert(FaultKind::kBusConflict);
         EXPECT_EQ(FaultKinds(), expected);
       }
     }
   }
-}
-
-TEST_F(FamilyTest, The27100FamilyAtFastSpeedMissesOnlyTheFirstPulseAfterProgramMode) {
-  InsertGang(15, 1);
-  m.Configure(15, kFast);
-  EnterProgramModeAt(0);
-  EXPECT_EQ(PulseUntilReadBack(0x12, 10), 2);
-  EXPECT_TRUE(m.card.HasFault(FaultKind::kBusConflict, 1));
-  m.card.ClearFaults();
-  NextAddress(c);
-  EXPECT_EQ(PulseUntilReadBack(0x34, 10), 1);
-  EXPECT_TRUE(m.card.faults().empty());
-  VppOff(c);
-  EXPECT_EQ(m.ReadSocket(1, 0), 0x12);
-  EXPECT_EQ(m.ReadSocket(1, 1), 0x34);
 }
 
 // The lowest-rated type of each family (12.5 V), to be given a higher voltage.

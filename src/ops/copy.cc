@@ -1,0 +1,35 @@
+#include "ops/copy.h"
+
+#include "ops/device_common.h"
+#include "ops/programming.h"
+#include "ops/read.h"
+#include "ui/frame.h"
+
+namespace kavor {
+
+namespace {
+
+// The master is read as Read reads socket 1: the bytes into the buffer, the sum in CheckSum.
+constexpr DeviceOperation kMasterRead{"Copy Eprom :", 9, true, ReadPass};
+constexpr PromptOptions kMasterPrompt{.text = "Put  Master  Eprom  (Yes/<ESC>)?",
+                                      .offers_set = false};
+
+constexpr DeviceOperation kCopy{"Copy Eprom :", 9, true, ProgramAndVerify, AutoBlankCheck};
+constexpr PromptOptions kCopyPrompt{.text = "Put Copy Eprom (Auto/Yes/<ESC>)?",
+                                    .place = kStatusPlace,
+                                    .blanks_before = 18,
+                                    .offers_set = false,
+                                    .offers_auto = true};
+
+}  // namespace
+
+void CopyEprom(Context& c) {
+  c.state.Proceed = true;
+  ShowStatusPanel(c);
+  c.screen().GotoXY(kMasterRead.title_column, kPanelTitleRow);
+  c.screen().Write(kMasterRead.title);
+  if (!RunFirstPass(c, kMasterRead, kMasterPrompt)) return;
+  RunPasses(c, kCopy, kCopyPrompt);
+}
+
+}  // namespace kavor

@@ -1,0 +1,190 @@
+#include "card/program_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "card/card.h"
+#include "card/registers.h"
+#include "card/type_config.h"
+#include "support/latch_writes.h"
+#include "types/catalogue.h"
+#include "ui/frame.h"
+
+namespace kavor {
+namespace {
+
+constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
+constexpr uint16_t kDataIn = 0x390;
+constexpr int64_t kMs = 1'000'000;
+constexpr int64_t kShortPauseNs = kShortPauseSteps * 1000;
+
+using testing::W;
+
+class ProgramCycleTest : public ::testing::Test {
+ protected:
+  // The type selected at a speed, the banner drawn (which sets SpeedPulse), a gang of blank
+  // chips, and program mode entered with the counter at `address`.
+  void EnterProgramModeFor(int16_t type, int16_t speed, int gang = 1, int32_t address = 0) {
+    for (int socket = 1; socket <= gang; ++socket) m.card.Insert(socket, sim::Chip(type));
+    m.Configure(type, speed);
+    c.state.BasePulse = FindType(type)->base_pulse;
+    ShowBanner(c);
+    ResetAddress(c);
+    EnterProgramMode(c);
+    for (int32_t a = 0; a < address; ++a) NextAddress(c);
+  }
+
+  // One call with `data` on the data output port; the pulse length the simulator saw, from
+  // the data drive going on to its going off (nothing else waits in between).
+  int64_t PulseNs(uint8_t data, uint8_t pass) {
+    WriteData(c, data);
+    c.state.PulsePass = pass;
+    m.card.SetTrace(true);
+    m.card.ClearTrace();
+    ProgramByte(c);
+    int64_t on = -1, off = -1;
+    for (const sim::TraceEntry& e : m.card.trace()) {
+      if (!e.write || e.port != kB) continue;
+      if ((e.value & kDataDrive) == 0 && on < 0) on = e.time_ns;
+      if ((e.value & kDataDrive) != 0 && on >= 0 && off < 0) off = e.time_ns;
+    }
+    EXPECT_GE(on, 0) << "data drive on";
+    EXPECT_GE(off, 0) << "data drive off";
+    return off - on;
+  }
+
+  testing::TestMachine m;
+  Context& c = m.context;
+};
+
+TEST_F(ProgramCycleTest, PulseLengthsByTypeAndSpeedAsTheCardSeesThem) {
+  struct Case {
+    int16_t type;
+    int16_t speed;
+    int64_t trial_ns, closing_ns;
+  };
+  const std::vector<Case> cases{
+      {1, kNormalSpeed, 25 * kMs, 12 * kMs},
+      {1, kFastSpeed, 12 * kMs, 6 * kMs},
+      {2, kNormalSpeed, 25 * kMs, 12 * kMs},
+      {4, kNormalSpeed, 10 * kMs, 5 * kMs},
+      {5, kFastSpeed, 5 * kMs, 2 * kMs},
+      {6, kNormalSpeed, 8 * kMs, 4 * kMs},
+      {7, kFastSpeed, 4 * kMs, 2 * kMs},
+      {8, kNormalSpeed, 4 * kMs, 2 * kMs},
+      {9, kFastSpeed, 2 * kMs, 1 * kMs},
+      {10, kNormalSpeed, 2 * kMs, 1 * kMs},
+      {10, kFastSpeed, 1 * kMs, 0},
+      {11, kFastSpeed, 1 * kMs, 0},
+      {12, kFastSpeed, 1 * kMs, 0},
+      {13, kFastSpeed, 1 * kMs, 0},
+      {14, kNormalSpeed, 1 * kMs, kShortPauseNs},
+      {14, kFastSpeed, 1 * kMs, kShortPauseNs},
+      {15, kNormalSpeed, 1 * kMs, kShortPauseNs},
+      {15, kFastSpeed, 1 * kMs, kShortPauseNs},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << " speed " << k.speed);
+    m.card.ClearFaults();
+    EnterProgramModeFor(k.type, k.speed);
+    EXPECT_EQ(PulseNs(0x5A, kTrialPulse), k.trial_ns);
+    EXPECT_EQ(PulseNs(0x5A, kClosingPulse), k.closing_ns);
+    EXPECT_EQ((c.state.ReadBack & 0xFF), 0x5A) << "the byte took and reads back";
+    VppOff(c);
+  }
+}
+
+TEST_F(ProgramCycleTest, The27100FamilyIgnoresSpeedPulseAndPassesOtherThanTrialAndClosing) {
+  EnterProgramModeFor(14, kNormalSpeed);
+  c.state.SpeedPulse = 25;
+  EXPECT_EQ(PulseNs(0xFE, kTrialPulse), 1 * kMs);
+  EXPECT_EQ(c.state.PulseLength, 25) << "the field is still set from SpeedPulse";
+  EXPECT_EQ(PulseNs(0xFE, kClosingPulse), kShortPauseNs);
+  EXPECT_EQ(c.state.PulseLength, 12);
+  EXPECT_EQ(PulseNs(0xFE, 0), 0) << "no wait for another pass";
+}
+
+TEST_F(ProgramCycleTest, The2716PulsesAllEnablesHighAndReadsBackWithTheVoltageOff) {
+  EnterProgramModeFor(1, kNormalSpeed);
+  WriteData(c, 0x12);
+  c.state.PulsePass = kTrialPulse;
+  m.ports.Clear();
+  ProgramByte(c);
+  // From program mode: A D8h (25 V, 6 V, voltage on), B C1h (outputs off), C 00h.
+  const testing::PortWrites expected{
+      W(kB, 0x41),                                       // data drive on
+      W(kC, 0xFF),                                       // pulse: every enable high, 25 ms
+      W(kA, 0xC8), W(kC, 0x00), W(kB, 0xC1),             // voltage off, enables low, drive off
+      W(kC, 0xFE), W(kB, 0x81), {false, kDataIn, 0x12},  // socket 1 alone, outputs on, read
+      W(kB, 0xC1), W(kC, 0x00), W(kA, 0xD8),             // outputs off, enables low, voltage on
+  };
+  EXPECT_EQ(m.ports.accesses(), expected);
+  EXPECT_EQ(m.ports.times()[2] - m.ports.times()[1], 25 * kMs);
+}
+
+TEST_F(ProgramCycleTest, The27256ReadsBackWithEveryEnableHighAndTheOutputsOn) {
+  EnterProgramModeFor(10, kFastSpeed);
+  WriteData(c, 0x34);
+  c.state.PulsePass = kTrialPulse;
+  m.ports.Clear();
+  ProgramByte(c);
+  // From program mode: A B8h (21 V, 6 V, voltage on), B C5h (outputs off), C FFh.
+  const testing::PortWrites expected{
+      W(kB, 0x45),
+      W(kC, 0x00),
+      W(kC, 0xFF),
+      W(kB, 0xC5),  // drive on, 1 ms pulse, drive off
+      W(kB, 0x85),
+      W(kC, 0xFE),
+      W(kC, 0xFF),  // outputs on, socket 1, all high
+      {false, kDataIn, 0x34},
+      W(kB, 0xC5),  // read, outputs off
+  };
+  EXPECT_EQ(m.ports.accesses(), expected);
+  EXPECT_EQ(c.state.ControlC, 0xFF);
+}
+
+TEST_F(ProgramCycleTest, EveryFamilyEndsWithTheDriveOffTheLineHighAndItsEnablesAtRest) {
+  for (int16_t type : {1, 3, 6, 10, 12, 14}) {
+    SCOPED_TRACE(::testing::Message() << "type " << type);
+    EnterProgramModeFor(type, kNormalSpeed);
+    const uint8_t a = LatchShadow(c, Latch::kA);
+    WriteData(c, 0x00);
+    c.state.PulsePass = kTrialPulse;
+    ProgramByte(c);
+    EXPECT_NE(LatchShadow(c, Latch::kB) & kDataDrive, 0);
+    EXPECT_EQ(LatchShadow(c, Latch::kA), a) << "line high, voltage on, counter untouched";
+    EXPECT_EQ(LatchShadow(c, Latch::kC), type == 1 ? 0x00 : 0xFF);
+    const bool outputs_stay_on = type == 3 || type == 12;
+    EXPECT_EQ((LatchShadow(c, Latch::kB) & kOutputEnable) == 0, outputs_stay_on);
+    VppOff(c);
+  }
+}
+
+TEST_F(ProgramCycleTest, ThePulseReachesEveryChipOfTheGangAndTheReadBackIsSocket1s) {
+  EnterProgramModeFor(6, kFastSpeed, 4, 0x123);
+  m.card.ChipIn(1)->SetCell(0x123, 0x0F);  // socket 1 already holds zeros in its high half
+  WriteData(c, 0xF0);
+  c.state.PulsePass = kTrialPulse;
+  ProgramByte(c);
+  EXPECT_EQ(c.state.ReadBack & 0xFF, 0x00) << "socket 1's cells: F0h onto 0Fh";
+  VppOff(c);
+  EXPECT_EQ(m.ReadSocket(1, 0x123), 0x00);
+  for (int socket = 2; socket <= 4; ++socket) {
+    EXPECT_EQ(m.ReadSocket(socket, 0x123), 0xF0) << "socket " << socket;
+  }
+}
+
+TEST_F(ProgramCycleTest, OutsideTheCatalogueOnlyTheDataDriveGoesOn) {
+  InitCard(c);
+  c.state.TypeIndex = 16;
+  c.state.ReadBack = 0x77;
+  m.ports.Clear();
+  ProgramByte(c);
+  EXPECT_EQ(m.ports.accesses(), (testing::PortWrites{W(kB, 0x7F)}));
+  EXPECT_EQ(c.state.ReadBack, 0x77);
+}
+
+}  // namespace
+}  // namespace kavor
