@@ -58,9 +58,9 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   };
   const std::vector<Case> cases{
       {{"--help"},
-       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock)"},
+       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, --log FILE, --weak-bytes PERCENT)"},
       {{"--no-card", "extra"},
-       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock)"},
+       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, --log FILE, --weak-bytes PERCENT)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -71,6 +71,12 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
       {{"--sockets", plain}, "--sockets: '" + plain + "' is not a directory"},
       {{"--sockets", dir.path().string()},
        "--sockets: '" + (dir.path() / "socket2.bin").string() + "' is not a regular file"},
+      {{"--log"}, "--log needs FILE"},
+      {{"--log="}, "--log needs a file"},
+      {{"--weak-bytes", "x"}, "--weak-bytes needs a whole percentage from 0 to 100, not 'x'"},
+      {{"--weak-bytes=101"}, "--weak-bytes needs a whole percentage from 0 to 100, not '101'"},
+      {{"--weak-bytes=-1"}, "--weak-bytes needs a whole percentage from 0 to 100, not '-1'"},
+      {{"--weak-bytes=5%"}, "--weak-bytes needs a whole percentage from 0 to 100, not '5%'"},
   };
   for (const Case& test : cases) {
     std::string error;
@@ -80,13 +86,40 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   }
 }
 
+TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
+  std::string error;
+  std::optional<BenchOptions> options = Parse({"--log", "faults.log", "--weak-bytes=15"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->log, std::filesystem::path("faults.log"));
+  EXPECT_EQ(options->weak_percent, 15);
+}
+
+TEST(BenchOptionsTest, ReadOnlyMastersAreAcceptedAndAWrongPartFileIsRefused) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "socket1.bin", {1, 2, 3});
+  std::filesystem::permissions(dir.path() / "socket1.bin", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec);
+  std::string error;
+  EXPECT_TRUE(Parse({"--sockets", dir.path().string()}, error)) << error;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+
+  testing::WriteFile(dir.path() / "socket3.type", {'2', '7', 'C', '2', '5', '6', '\n'});
+  EXPECT_TRUE(Parse({"--sockets", dir.path().string()}, error)) << error;
+  testing::WriteFile(dir.path() / "socket3.type", {'2', '7', '6', '4', 'B'});
+  EXPECT_FALSE(Parse({"--sockets", dir.path().string()}, error));
+  EXPECT_EQ(error.substr(0, error.find(" (")),
+            "--sockets: '" + (dir.path() / "socket3.type").string() +
+                "' names no chip the bench knows: '2764B'");
+}
+
 TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "socket4.bin", {0xAB});
   EXPECT_EQ(SocketImagePath(dir.path(), 3), dir.path() / "socket3.bin");
   VirtualClock clock;
   SimCard card(clock);
-  SetUpBench(card, {dir.path(), true, true});
+  SetUpBench(card, {dir.path(), true, true, std::nullopt, 0});
   EXPECT_EQ(card.In(0x394), 0x6F) << "--no-card";
   card.SetPresent(true);
   // The 2764 read state of socket 4: layout 3, outputs on, counter at 0, socket 4 enabled.
