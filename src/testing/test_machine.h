@@ -18,8 +18,12 @@
 namespace kavor::testing {
 
 struct TestMachine {
-  explicit TestMachine(Program program = Program::kProgrammer)
-      : card(clock), ports(&card, &clock), context(console, ports, clock, memory, program) {}
+  // `step_ns` is the length of a counting step, for tests of the card's timing.
+  explicit TestMachine(Program program = Program::kProgrammer, int64_t step_ns = kCountStepNs)
+      : clock(step_ns),
+        card(clock),
+        ports(&card, &clock),
+        context(console, ports, clock, memory, program) {}
 
   Screen& screen() { return console.screen(); }
   GlobalState& state() { return context.state; }
