@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
   if (options->log) {
     log.reset(std::fopen(options->log->c_str(), "a"));
     if (!log) {
-      return Refuse(kProgram,
-                    kavor::Failure::FromErrno("--log: cannot append to '" + options->log->string() +
-                                              "'")
-                        .message,
-                    2);
+      return Refuse(
+          kProgram,
+          kavor::Failure::FromErrno("--log: cannot append to '" + options->log->string() + "'")
+              .message,
+          2);
     }
   }
 
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   int exit_code = kavor::app::RunOnTerminal(kProgram, card, *clock, kavor::RunProgrammer);
   // The terminal is given back by now, so the faults can be told.
   card.Flush();
-  for (const std::string& line : kavor::sim::FaultSummary(card)) std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+  for (const std::string& line : kavor::sim::FaultSummary(card))
+    std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
   if (card.HasFault(kavor::sim::FaultKind::kImageNotSaved) && exit_code == 0) exit_code = 1;
   return exit_code;
 }

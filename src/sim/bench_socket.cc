@@ -12,9 +12,7 @@ namespace kavor::sim {
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
-  };
+  const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
@@ -34,14 +32,13 @@ Result<const ChipType*> PartOfTypeFile(const std::filesystem::path& file) {
   const std::string_view name = Trimmed(text);
   const ChipType* part = FindChip(name);
   if (part == nullptr) {
-    return Failure{"'" + file.string() + "' names no chip the bench knows: '" +
-                   std::string(name) + "' (the chips are " + ChipNames() + ")"};
+    return Failure{"'" + file.string() + "' names no chip the bench knows: '" + std::string(name) +
+                   "' (the chips are " + ChipNames() + ")"};
   }
   return part;
 }
 
-BenchSocket::BenchSocket(int socket, std::optional<std::filesystem::path> file,
-                         int weak_percent)
+BenchSocket::BenchSocket(int socket, std::optional<std::filesystem::path> file, int weak_percent)
     : socket_(socket), file_(std::move(file)), weak_percent_(weak_percent) {}
 
 void BenchSocket::Retake() {

@@ -17,14 +17,14 @@ inline constexpr uint16_t kLatchBPort = 0x396;   // write
 inline constexpr uint16_t kLatchCPort = 0x398;   // write: chip enables, one line per socket
 
 // Latch A.
-inline constexpr uint8_t kClockBit = 1 << 0;       // address counter clock, counts on falling edges
-inline constexpr uint8_t kResetBit = 1 << 1;       // high holds the counter at 0
-inline constexpr uint8_t kVppIdleBit = 1 << 2;     // Vpp pin at the read level
-inline constexpr uint8_t kPgmBit = 1 << 3;         // program line, active low
-inline constexpr uint8_t kVppSwitchBit = 1 << 4;   // programming voltage onto the socket
-inline constexpr uint8_t kVpp21Bit = 1 << 5;       // level 21 V
-inline constexpr uint8_t kVpp25Bit = 1 << 6;       // level 25 V (neither: 12.5 V)
-inline constexpr uint8_t kVcc6Bit = 1 << 7;        // 6 V supply
+inline constexpr uint8_t kClockBit = 1 << 0;      // address counter clock, counts on falling edges
+inline constexpr uint8_t kResetBit = 1 << 1;      // high holds the counter at 0
+inline constexpr uint8_t kVppIdleBit = 1 << 2;    // Vpp pin at the read level
+inline constexpr uint8_t kPgmBit = 1 << 3;        // program line, active low
+inline constexpr uint8_t kVppSwitchBit = 1 << 4;  // programming voltage onto the socket
+inline constexpr uint8_t kVpp21Bit = 1 << 5;      // level 21 V
+inline constexpr uint8_t kVpp25Bit = 1 << 6;      // level 25 V (neither: 12.5 V)
+inline constexpr uint8_t kVcc6Bit = 1 << 7;       // 6 V supply
 
 // Latch B.
 inline constexpr uint8_t kLayoutBits = 0x0F;  // socket wiring code

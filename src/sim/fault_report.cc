@@ -15,7 +15,8 @@ struct KindText {
 constexpr std::array<KindText, 10> kTexts{{
     {FaultKind::kOverVoltage, "programming voltage above the chip's rating, chip damaged"},
     {FaultKind::kUnderVoltage, "program state at a voltage below the chip's rating"},
-    {FaultKind::kLayoutMismatch, "chip enabled under a socket layout not made for it, reads nothing"},
+    {FaultKind::kLayoutMismatch,
+     "chip enabled under a socket layout not made for it, reads nothing"},
     {FaultKind::kBusConflict, "the card drove the data lines while a chip drove them"},
     {FaultKind::kChipContention, "two enabled chips drove different bytes"},
     {FaultKind::kVppConflict, "VppSwitch and VppIdle both set"},
@@ -80,8 +81,9 @@ std::vector<std::string> FaultSummary(const SimCard& card) {
 
 std::string FaultLogLine(const Fault& fault) {
   const std::string access = fault.port == 0 ? std::string("no port access")
-                             : fault.write   ? "out " + Hex(fault.port, 3) + " <- " + Hex(fault.value, 2)
-                                             : "in " + Hex(fault.port, 3);
+                             : fault.write
+                                 ? "out " + Hex(fault.port, 3) + " <- " + Hex(fault.value, 2)
+                                 : "in " + Hex(fault.port, 3);
   return Seconds(fault.time_ns) + "  " + std::string(FaultText(fault.kind)) + "  socket " +
          std::to_string(fault.socket) + Particulars(fault) + "  " + access +
          "  A=" + Hex(fault.latch_a, 2) + " B=" + Hex(fault.latch_b, 2) +

@@ -101,17 +101,29 @@ SimCard::~SimCard() {
 }
 
 SimCard::Access SimCard::Begin(bool write, uint16_t port, uint8_t value) {
-  const Access access{write, port, value, clock_.NowNs() + accesses_ * kIoCycleNs};
-  ++accesses_;
-  return access;
+  return {write, port, value, accesses_++};
 }
 
-SimCard::Access SimCard::Quiet() const {
-  return {false, 0, 0, clock_.NowNs() + accesses_ * kIoCycleNs};
+int64_t SimCard::StartNs(Access& access) {
+  if (access.start_ns < 0) {
+    last_clock_ns_ = clock_.NowNs();
+    access.start_ns = last_clock_ns_ + access.index * kIoCycleNs;
+  }
+  return access.start_ns;
+}
+
+int64_t SimCard::EarliestStartNs(const Access& access) const {
+  return access.start_ns >= 0 ? access.start_ns : last_clock_ns_ + access.index * kIoCycleNs;
+}
+
+SimCard::Access SimCard::Quiet() {
+  Access quiet{false, 0, 0, accesses_};
+  StartNs(quiet);
+  return quiet;
 }
 
 uint8_t SimCard::In(uint16_t port) {
-  const Access access = Begin(false, port, 0xFF);
+  Access access = Begin(false, port, 0xFF);
   uint8_t value = 0xFF;
   if (!IsCardPort(port)) {
     Record(FaultKind::kBadPort, 0, access);
@@ -122,14 +134,15 @@ uint8_t SimCard::In(uint16_t port) {
   } else if (port == kLatchAPort) {
     value = kPresentAnswer;  // the latches are write-only; latch A's port answers presence
   }
-  if (trace_on_) trace_.push_back({access.start_ns, false, port, value});
+  if (trace_on_) trace_.push_back({StartNs(access), false, port, value});
   return value;
 }
 
-uint8_t SimCard::ReadDataLines(const Access& access) {
+uint8_t SimCard::ReadDataLines(Access& access) {
   if ((b_ & kDriveBit) == 0) return data_out_;
-  // Open lines read high; of several chips driving, a 0 bit wins.
-  const int64_t sample = access.start_ns + kReadSampleNs;
+  // Open lines read high; of several chips driving, a 0 bit wins. The clock is read only
+  // when the earliest moment of the read does not show the data settled.
+  int64_t sample = EarliestStartNs(access) + kReadSampleNs;
   uint8_t value = 0xFF;
   bool differ = false;
   int second = 0;
@@ -147,6 +160,7 @@ uint8_t SimCard::ReadDataLines(const Access& access) {
     int64_t valid = address_valid_at_ + type.access_ns;
     if (socket.pins.ce_low) valid = std::max(valid, socket.ce_low_at + type.access_ns);
     if (socket.pins.oe_low) valid = std::max(valid, socket.oe_low_at + type.oe_ns);
+    if (sample < valid) sample = StartNs(access) + kReadSampleNs;
     if (sample < valid && !unsettled) {
       unsettled = true;
       Record(FaultKind::kUnsettledRead, drivers_[i] + 1, access);
@@ -159,49 +173,49 @@ uint8_t SimCard::ReadDataLines(const Access& access) {
 }
 
 void SimCard::Out(uint16_t port, uint8_t value) {
-  const Access access = Begin(true, port, value);
-  if (trace_on_) trace_.push_back({access.start_ns, true, port, value});
+  Access access = Begin(true, port, value);
+  if (trace_on_) trace_.push_back({StartNs(access), true, port, value});
   if (!IsCardPort(port)) {
     Record(FaultKind::kBadPort, 0, access);
     return;
   }
   if (!present_) return;
-  const int64_t now = access.start_ns + kIoCycleNs;  // the write takes hold
   switch (port) {
     case kLatchAPort:
       WriteLatchA(access);
       break;
     case kLatchBPort:
       b_ = value;
-      Evaluate(access, now);
+      Evaluate(access, StartNs(access) + kIoCycleNs);  // the write takes hold
       break;
     case kLatchCPort:
       c_ = value;
-      Evaluate(access, now);
+      Evaluate(access, StartNs(access) + kIoCycleNs);
       break;
     case kDataOutPort:
       data_out_ = value;
       // New data ends a pulse on the old data; otherwise nothing depends on it.
-      if (pulse_count_ > 0) Evaluate(access, now);
+      if (pulse_count_ > 0) Evaluate(access, StartNs(access) + kIoCycleNs);
       break;
     default:
       break;  // DataInPort cannot be written
   }
 }
 
-void SimCard::WriteLatchA(const Access& access) {
+void SimCard::WriteLatchA(Access& access) {
   const uint8_t old = a_;
   const uint8_t value = access.value;
-  const int64_t now = access.start_ns + kIoCycleNs;
   a_ = value;
   // A clock edge in the same write that releases the reset finds the counter still held.
   // Reset clears every stage at once; a count ripples through them.
   if (value & kResetBit) {
-    if (counter_ != 0) address_valid_at_ = now + kCounterRippleNs / kCounterStages;
+    if (counter_ != 0) {
+      address_valid_at_ = StartNs(access) + kIoCycleNs + kCounterRippleNs / kCounterStages;
+    }
     counter_ = 0;
   } else if ((old & kResetBit) == 0 && ((old & ~value) & kClockBit)) {
     counter_ = (counter_ + 1) & kCounterMask;
-    address_valid_at_ = now + kCounterRippleNs;
+    address_valid_at_ = StartNs(access) + kIoCycleNs + kCounterRippleNs;
   }
   // Only the counter clock moved and no pulse runs: no chip sees a change.
   if (((old ^ value) & ~kClockBit) == 0 && pulse_count_ == 0) return;
@@ -211,7 +225,7 @@ void SimCard::WriteLatchA(const Access& access) {
       if (socket.bench) socket.bench->Retake();
     }
   }
-  Evaluate(access, now);
+  Evaluate(access, StartNs(access) + kIoCycleNs);
   if (VppConflicts(value) && !VppConflicts(old)) Record(FaultKind::kVppConflict, 0, access);
   // The programming voltage switched off at the end of a run (VppIdle set with it):
   // programmed chips go back into their images.
@@ -220,10 +234,9 @@ void SimCard::WriteLatchA(const Access& access) {
   }
 }
 
-void SimCard::Evaluate(const Access& access, int64_t now) {
+void SimCard::Evaluate(Access& access, int64_t now) {
   const Lines lines = LinesOf(a_, b_);
-  const ChipType* bench_part =
-      lines.pinout ? ChipFor(*lines.pinout, lines.level) : nullptr;
+  const ChipType* bench_part = lines.pinout ? ChipFor(*lines.pinout, lines.level) : nullptr;
   driver_count_ = 0;
   pulse_count_ = 0;
   contending_ = false;
@@ -237,8 +250,8 @@ void SimCard::Evaluate(const Access& access, int64_t now) {
         EndPulse(socket, *held, now);
       }
       if (auto failed = socket.bench->Take(bench_part)) {
-        Record(failed->unsaved ? FaultKind::kImageNotSaved : FaultKind::kImageUnreadable,
-               number, access, failed->failure.message);
+        Record(failed->unsaved ? FaultKind::kImageNotSaved : FaultKind::kImageUnreadable, number,
+               access, failed->failure.message);
       }
     }
     Chip* chip = ChipOf(socket);
@@ -287,22 +300,22 @@ void SimCard::EndPulse(Socket& socket, Chip& chip, int64_t now) {
   if (took && socket.bench) socket.bench->MarkProgrammed();
 }
 
-void SimCard::StoreBench(int number, Socket& socket, const Access& access) {
+void SimCard::StoreBench(int number, Socket& socket, Access& access) {
   if (!socket.bench) return;
   if (Status stored = socket.bench->Store(); !stored) {
     Record(FaultKind::kImageNotSaved, number, access, stored.message());
   }
 }
 
-void SimCard::Record(FaultKind kind, int socket, const Access& access, std::string detail) {
+void SimCard::Record(FaultKind kind, int socket, Access& access, std::string detail) {
   std::string_view part;
   if (socket >= 1 && socket <= kSockets) {
     if (const Chip* chip = ChipOf(sockets_[static_cast<size_t>(socket - 1)])) {
       part = chip->type().part;
     }
   }
-  Fault fault{kind,     socket, access.start_ns, access.write, access.port, access.value,
-              a_,       b_,     c_,              counter_,     part,        std::move(detail)};
+  Fault fault{kind, socket, StartNs(access), access.write, access.port,      access.value, a_,
+              b_,   c_,     counter_,        part,         std::move(detail)};
   FaultTally& tally = tallies_[static_cast<size_t>(kind)];
   ++tally.count;
   if (socket >= 1 && socket <= kSockets) tally.sockets |= static_cast<uint8_t>(1u << (socket - 1));
@@ -325,7 +338,8 @@ Chip* SimCard::ChipOf(Socket& socket) {
 
 void SimCard::Vacate(int number) {
   Socket& socket = At(number);
-  StoreBench(number, socket, Quiet());
+  Access quiet = Quiet();
+  StoreBench(number, socket, quiet);
   socket = Socket{};
 }
 
@@ -333,13 +347,13 @@ void SimCard::Insert(int socket, Chip chip) {
   Vacate(socket);
   Socket& s = At(socket);
   s.chip.emplace(std::move(chip));
-  const Access quiet = Quiet();
+  Access quiet = Quiet();
   Evaluate(quiet, quiet.start_ns);
 }
 
 void SimCard::Remove(int socket) {
   Vacate(socket);
-  const Access quiet = Quiet();
+  Access quiet = Quiet();
   Evaluate(quiet, quiet.start_ns);
 }
 
@@ -352,13 +366,13 @@ void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> i
   Vacate(socket);
   Socket& s = At(socket);
   s.bench = std::make_unique<BenchSocket>(socket, std::move(image), weak_percent);
-  const Access quiet = Quiet();
+  Access quiet = Quiet();
   Evaluate(quiet, quiet.start_ns);
 }
 
 bool SimCard::Flush() {
   const int64_t count_before = FaultCount(FaultKind::kImageNotSaved);
-  const Access quiet = Quiet();
+  Access quiet = Quiet();
   for (int i = 0; i < kSockets; ++i) StoreBench(i + 1, sockets_[static_cast<size_t>(i)], quiet);
   return FaultCount(FaultKind::kImageNotSaved) == count_before;
 }

@@ -23,21 +23,21 @@
 namespace kavor::sim {
 
 enum class FaultKind {
-  kOverVoltage,     // programming voltage above the chip's rating (it is damaged)
-  kUnderVoltage,    // a program state at a voltage below the rating (nothing programs)
-  kLayoutMismatch,  // an enabled chip under a socket layout not made for it
-  kBusConflict,     // the card drives the data lines while a chip drives them too
-  kChipContention,  // two enabled chips drive different bytes
-  kVppConflict,     // VppSwitch and VppIdle both set
-  kUnsettledRead,   // DataInPort read before the driving chip's data was valid
-  kBadPort,         // an access outside 390h to 398h or at an odd address
+  kOverVoltage,      // programming voltage above the chip's rating (it is damaged)
+  kUnderVoltage,     // a program state at a voltage below the rating (nothing programs)
+  kLayoutMismatch,   // an enabled chip under a socket layout not made for it
+  kBusConflict,      // the card drives the data lines while a chip drives them too
+  kChipContention,   // two enabled chips drive different bytes
+  kVppConflict,      // VppSwitch and VppIdle both set
+  kUnsettledRead,    // DataInPort read before the driving chip's data was valid
+  kBadPort,          // an access outside 390h to 398h or at an odd address
   kImageUnreadable,  // a chip image could not be read when taken: the socket is empty
   kImageNotSaved,    // a programmed chip could not be written back to its image
 };
 
 struct Fault {
   FaultKind kind;
-  int socket;  // 1 to 8; 0 when no socket is concerned
+  int socket;       // 1 to 8; 0 when no socket is concerned
   int64_t time_ns;  // bus time, from the card's start
   bool write;       // the access that caused it, and its value
   uint16_t port;
@@ -136,31 +136,37 @@ class SimCard : public Ports {
     uint8_t pulse_data = 0;
     int64_t pulse_start_ns = 0;
   };
-  // The access being handled: where it is and when it began on the bus.
+  // The access being handled: where it is, how many came before it, and when it began on
+  // the bus (worked out only when something depends on it: the clock costs time to read).
   struct Access {
     bool write;
     uint16_t port;
     uint8_t value;
-    int64_t start_ns;
+    int64_t index;
+    int64_t start_ns = -1;
   };
 
   Socket& At(int socket);
   // Empties a socket; a bench socket's programmed chip is written back first.
   void Vacate(int socket);
   Chip* ChipOf(Socket& socket);
-  // The bus time at which the next access begins: every earlier one took an I/O cycle.
+  // The next access; it begins on the bus when the clock says, plus an I/O cycle for every
+  // access before it.
   Access Begin(bool write, uint16_t port, uint8_t value);
+  int64_t StartNs(Access& access);
+  // The earliest it can have begun, from the clock's last reading; no cost.
+  int64_t EarliestStartNs(const Access& access) const;
   // A moment that is no bus access (a chip inserted, the images flushed).
-  Access Quiet() const;
-  uint8_t ReadDataLines(const Access& access);
-  void WriteLatchA(const Access& access);
+  Access Quiet();
+  uint8_t ReadDataLines(Access& access);
+  void WriteLatchA(Access& access);
   // Works out every chip's state after a change of the lines that takes hold at `now`,
   // records the faults it enters, ends and starts program pulses, and caches which chips
   // drive the data lines.
-  void Evaluate(const Access& access, int64_t now);
+  void Evaluate(Access& access, int64_t now);
   void EndPulse(Socket& socket, Chip& chip, int64_t now);
-  void StoreBench(int number, Socket& socket, const Access& access);
-  void Record(FaultKind kind, int socket, const Access& access, std::string detail = {});
+  void StoreBench(int number, Socket& socket, Access& access);
+  void Record(FaultKind kind, int socket, Access& access, std::string detail = {});
 
   Clock& clock_;
   bool present_ = true;
@@ -168,6 +174,7 @@ class SimCard : public Ports {
   uint8_t data_out_ = 0xFF;
   int32_t counter_ = 0;
   int64_t accesses_ = 0;
+  int64_t last_clock_ns_ = 0;
   int64_t address_valid_at_ = 0;  // when the address lines last settled
   std::array<Socket, kSockets> sockets_;
   std::array<int, kSockets> drivers_{};  // socket indexes of the chips driving the lines

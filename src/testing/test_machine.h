@@ -10,8 +10,8 @@
 #include "platform/pc_memory.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_card.h"
-#include "testing/chip_of_type.h"
 #include "state/context.h"
+#include "testing/chip_of_type.h"
 #include "testing/recording_ports.h"
 #include "testing/scripted_console.h"
 

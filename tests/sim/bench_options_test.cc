@@ -58,9 +58,11 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   };
   const std::vector<Case> cases{
       {{"--help"},
-       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, --log FILE, --weak-bytes PERCENT)"},
+       "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, --log "
+       "FILE, --weak-bytes PERCENT)"},
       {{"--no-card", "extra"},
-       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, --log FILE, --weak-bytes PERCENT)"},
+       "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, --log "
+       "FILE, --weak-bytes PERCENT)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -98,8 +100,8 @@ TEST(BenchOptionsTest, ReadOnlyMastersAreAcceptedAndAWrongPartFileIsRefused) {
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "socket1.bin", {1, 2, 3});
   std::filesystem::permissions(dir.path() / "socket1.bin", std::filesystem::perms::owner_read);
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::string error;
   EXPECT_TRUE(Parse({"--sockets", dir.path().string()}, error)) << error;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
@@ -108,9 +110,9 @@ TEST(BenchOptionsTest, ReadOnlyMastersAreAcceptedAndAWrongPartFileIsRefused) {
   EXPECT_TRUE(Parse({"--sockets", dir.path().string()}, error)) << error;
   testing::WriteFile(dir.path() / "socket3.type", {'2', '7', '6', '4', 'B'});
   EXPECT_FALSE(Parse({"--sockets", dir.path().string()}, error));
-  EXPECT_EQ(error.substr(0, error.find(" (")),
-            "--sockets: '" + (dir.path() / "socket3.type").string() +
-                "' names no chip the bench knows: '2764B'");
+  EXPECT_EQ(error.substr(0, error.find(" (")), "--sockets: '" +
+                                                   (dir.path() / "socket3.type").string() +
+                                                   "' names no chip the bench knows: '2764B'");
 }
 
 TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {

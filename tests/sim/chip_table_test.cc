@@ -67,7 +67,7 @@ TEST(ChipTableTest, APartNamesItsVppAndPgmPinsOnItsPackage) {
   // The 24-pin parts carry Vpp on pin 21 (2716) or on OE/Vpp pin 20 (2732); the 28-pin ones
   // on pin 1, or OE/Vpp pin 22 (27512); the 32-pin ones on pin 1.
   const std::vector<std::tuple<std::string_view, int, int>> pins{
-      {"2716", 21, 18}, {"2732A", 20, 18}, {"2764", 1, 27},     {"27C128", 1, 27},
+      {"2716", 21, 18}, {"2732A", 20, 18},  {"2764", 1, 27}, {"27C128", 1, 27},
       {"27256", 1, 20}, {"27C512", 22, 20}, {"27101", 1, 31}};
   for (const auto& [part, vpp, pgm] : pins) {
     EXPECT_EQ(FindChip(part)->vpp_pin, vpp) << part;
