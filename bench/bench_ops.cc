@@ -14,6 +14,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_card.h"
 #include "state/context.h"
+#include "testing/chip_of_type.h"
 #include "testing/scripted_console.h"
 #include "typeselect/select.h"
 
@@ -30,7 +31,7 @@ struct Bench {
     ApplyEpromType(context);
     context.state.GangSize = static_cast<uint16_t>(sockets);
     for (int socket = 1; socket <= sockets; ++socket) {
-      sim::Chip chip(type_index);
+      sim::Chip chip = testing::ChipOfType(type_index);
       for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, static_cast<uint8_t>(a * 31));
       card.Insert(socket, chip);
     }

@@ -20,6 +20,7 @@
 #include "card/registers.h"
 #include "ops/write.h"
 #include "platform/real_clock.h"
+#include "testing/tallying_clock.h"
 #include "testing/test_machine.h"
 #include "typeselect/select.h"
 #include "ui/frame.h"
@@ -27,25 +28,7 @@
 namespace kavor {
 namespace {
 
-// The real clock, adding up every wait it is asked for.
-class CountingClock : public Clock {
- public:
-  void DelayMs(int ms) override {
-    if (ms > 0) asked_ns_ += static_cast<int64_t>(ms) * 1'000'000;
-    real_.DelayMs(ms);
-  }
-  void Count(int steps) override {
-    if (steps > 0) asked_ns_ += steps * RealClock::kStepNs;
-    real_.Count(steps);
-  }
-  int64_t NowNs() override { return real_.NowNs(); }
-  int64_t asked_ns() const { return asked_ns_; }
-  void Reset() { asked_ns_ = 0; }
-
- private:
-  RealClock real_;
-  int64_t asked_ns_ = 0;
-};
+using testing::TallyingClock;
 
 constexpr uint16_t kDataOut = kCardBase + kDataOutOffset;
 constexpr uint16_t kLatchB = kCardBase + kControlBOffset;
@@ -86,7 +69,7 @@ int64_t Percentile(std::vector<int64_t> values, double p) {
 }
 
 void BM_Write27256FastRealClock(benchmark::State& state) {
-  CountingClock clock;
+  TallyingClock clock;
   testing::TestMachine m(&clock);
   m.ports.SetRecording(false);
   Context& c = m.context;
@@ -107,7 +90,7 @@ void BM_Write27256FastRealClock(benchmark::State& state) {
   std::vector<int64_t> errors;
   for (auto _ : state) {
     state.PauseTiming();
-    m.card.Insert(1, sim::Chip(10));
+    m.card.Insert(1, testing::ChipOfType(10));
     m.card.SetTrace(true);
     m.card.ClearTrace();
     m.console.Type("y");

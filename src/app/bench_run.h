@@ -3,6 +3,7 @@
 // simulated card, and the programmed chips are written back to their images at the end.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/real_clock.h"
 #include "platform/virtual_clock.h"
 #include "sim/bench_options.h"
+#include "sim/fault_report.h"
 #include "sim/sim_card.h"
 
 namespace kavor::app {
@@ -26,6 +28,10 @@ inline const char* final_latches = nullptr;
 inline void WriteFinalLatchesAtSignal() {
   WriteFinalLatches(final_latches, card->latch_a(), card->latch_b(), card->latch_c());
 }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 }  // namespace bench_detail
 
 // Runs `run` on the bench the arguments describe; its result is the exit code, unless an
@@ -39,6 +45,17 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
   if (!options) return Refuse(program, options.message(), 2);
 
+  std::unique_ptr<std::FILE, bench_detail::FileCloser> log;
+  if (options->log) {
+    log.reset(std::fopen(options->log->c_str(), "a"));
+    if (!log) {
+      return Refuse(
+          program,
+          Failure::FromErrno("--log: cannot append to '" + options->log->string() + "'").message,
+          2);
+    }
+  }
+
   std::unique_ptr<Clock> clock;
   if (options->virtual_clock) {
     clock = std::make_unique<VirtualClock>();
@@ -47,6 +64,13 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   }
   sim::SimCard card(*clock);
   sim::SetUpBench(card, *options);
+  if (log) {
+    // Each fault at once, so that `tail -f` in another terminal watches the card.
+    card.SetFaultListener([file = log.get()](const sim::Fault& fault) {
+      std::fprintf(file, "%s\n", sim::FaultLogLine(fault).c_str());
+      std::fflush(file);
+    });
+  }
 
   const std::string final_latches =
       options->final_latches ? options->final_latches->string() : std::string();
@@ -60,11 +84,12 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
     Refuse(program, "cannot write the final latches to '" + final_latches + "'", 1);
     if (exit_code == 0) exit_code = 1;
   }
-  // The terminal is given back by now, so the image faults can be told.
-  if (!card.Flush() || !card.image_errors().empty()) {
-    for (const std::string& image_error : card.image_errors()) Refuse(program, image_error, 1);
-    if (exit_code == 0) exit_code = 1;
+  // The terminal is given back by now, so the faults can be told, one line per kind.
+  card.Flush();
+  for (const std::string& line : sim::FaultSummary(card)) {
+    std::fprintf(stderr, "%s: %s\n", program, line.c_str());
   }
+  if (card.HasFault(sim::FaultKind::kImageNotSaved) && exit_code == 0) exit_code = 1;
   return exit_code;
 }
 

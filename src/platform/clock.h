@@ -5,6 +5,13 @@
 
 namespace kavor {
 
+// The length of one step of a bare counting wait, on the real and the virtual clock alike.
+// The 39-step wait after an address step is then 2457 ns: twice, rounded up to a whole
+// step, the longest any EPROM of the catalogue needs after the card's counter moves to
+// give valid data (a 450 ns part behind the counter's 765 ns ripple), as the simulated
+// card's timing model checks.
+inline constexpr int64_t kCountStepNs = 63;
+
 class Clock {
  public:
   virtual ~Clock() = default;

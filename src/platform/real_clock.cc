@@ -21,7 +21,7 @@ void RealClock::DelayMs(int ms) {
 }
 
 void RealClock::Count(int steps) {
-  if (steps > 0) SpinFor(steps * kStepNs);
+  if (steps > 0) SpinFor(steps * kCountStepNs);
 }
 
 }  // namespace kavor

@@ -1,5 +1,5 @@
 // Clock on the host's monotonic clock. Waits are busy waits, so that a program pulse lasts
-// its length and not much more; a counting step lasts about one microsecond.
+// its length and not much more; a counting step lasts kCountStepNs.
 #pragma once
 
 #include "platform/clock.h"
@@ -8,8 +8,6 @@ namespace kavor {
 
 class RealClock : public Clock {
  public:
-  static constexpr int64_t kStepNs = 1000;
-
   void DelayMs(int ms) override;
   void Count(int steps) override;
   int64_t NowNs() override;

@@ -2,7 +2,8 @@
 // which holds either the value or a Failure, one line for the operator saying what failed
 // and why, with the system's error number where there is one. An expected failure never
 // throws; exceptions are left for programming errors and for ending the program.
-// `Status` is the Result of an operation that has no value to give.
+// `Status` is the Result of an operation that has no value to give. The simulated card keeps
+// the failures of its image files as recorded faults, reported when the bench program ends.
 #pragma once
 
 #include <cerrno>

@@ -1,12 +1,12 @@
 #include "sim/bench_options.h"
 
 #include <algorithm>
-#include <fstream>
+#include <charconv>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
+#include "sim/bench_socket.h"
 
 namespace kavor::sim {
 
@@ -21,7 +21,9 @@ std::string Quoted(const fs::path& path) {
   return text;
 }
 
-// One line saying why the directory cannot back the sockets, or nothing when it can.
+// One line saying why the directory cannot back the sockets, or nothing when it can. Read-only
+// images and a directory nothing can be written in are fine: they hold masters that read
+// and verify; a failed write-back is reported when it happens.
 std::optional<std::string> DirectoryFault(const fs::path& dir) {
   std::error_code ec;
   const fs::file_status status = fs::status(dir, ec);
@@ -30,14 +32,13 @@ std::optional<std::string> DirectoryFault(const fs::path& dir) {
   for (int socket = 1; socket <= kBenchSockets; ++socket) {
     const fs::path image = SocketImagePath(dir, socket);
     const fs::file_status image_status = fs::status(image, ec);
-    if (!fs::exists(image_status)) {
-      // A missing image is a blank chip, written there once it is programmed.
-      if (!CanCreateFilesIn(dir.string())) return "cannot create files in " + Quoted(dir);
-      continue;
+    if (fs::exists(image_status) && !fs::is_regular_file(image_status)) {
+      return Quoted(image) + " is not a regular file";
     }
-    if (!fs::is_regular_file(image_status)) return Quoted(image) + " is not a regular file";
-    std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
-    if (!file) return "cannot read and write " + Quoted(image);
+    const fs::path type_file = TypeFileOf(image);
+    if (fs::exists(fs::status(type_file, ec))) {
+      if (Result<const ChipType*> part = PartOfTypeFile(type_file); !part) return part.message();
+    }
   }
   return std::nullopt;
 }
@@ -86,6 +87,24 @@ const OptionRow kOptions[] = {
      [](BenchOptions& o, std::string_view file) -> Status {
        if (file.empty()) return Failure{"--final-latches needs a file"};
        o.final_latches = fs::path(file);
+       return Success();
+     }},
+    {"--log", "FILE", "append every card fault to FILE as it happens",
+     [](BenchOptions& o, std::string_view file) -> Status {
+       if (file.empty()) return Failure{"--log needs a file"};
+       o.log = fs::path(file);
+       return Success();
+     }},
+    {"--weak-bytes", "PERCENT", "that share of each chip's bytes needs 2 or 3 trial pulses",
+     [](BenchOptions& o, std::string_view text) -> Status {
+       int percent = 0;
+       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), percent);
+       if (error != std::errc() || end != text.data() + text.size() || percent < 0 ||
+           percent > 100) {
+         return Failure{"--weak-bytes needs a whole percentage from 0 to 100, not '" +
+                        std::string(text) + "'"};
+       }
+       o.weak_percent = percent;
        return Success();
      }},
 };
@@ -165,7 +184,7 @@ void SetUpBench(SimCard& card, const BenchOptions& options) {
   for (int socket = 1; socket <= kBenchSockets; ++socket) {
     std::optional<fs::path> image;
     if (options.sockets) image = SocketImagePath(*options.sockets, socket);
-    card.InsertBenchChip(socket, image);
+    card.InsertBenchChip(socket, image, options.weak_percent);
   }
 }
 

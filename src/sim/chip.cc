@@ -9,13 +9,13 @@ namespace kavor::sim {
 
 namespace {
 
-using F = ProgramFamily;
+using F = Family;
 
 // A pin level in a truth-table row; kAny matches either.
 enum class Pin { kLow, kHigh, kAny };
 
 struct ModeRule {
-  ProgramFamily family;
+  Family family;
   Pin ce, oe, pgm, vpp;  // vpp: kLow = read level, kHigh = programming voltage
   ChipMode mode;
 };
@@ -55,14 +55,25 @@ bool Matches(const ModeRule& rule, const ChipPins& pins) {
          Matches(rule.pgm, pins.pgm_low) && Matches(rule.vpp, !pins.vpp_on);
 }
 
-constexpr int64_t kNsPerMs = 1'000'000;
+const ChipType& PartNamed(std::string_view part) {
+  const ChipType* type = FindChip(part);
+  if (type == nullptr) throw std::invalid_argument("no chip " + std::string(part));
+  return *type;
+}
+
+// A well-mixed 64-bit value of a seed and an address (splitmix64's finaliser).
+uint64_t Mix(uint64_t seed, int32_t address) {
+  uint64_t z = seed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(address) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
 
 }  // namespace
 
-Chip::Chip(int type_index) : type_(FindType(type_index)) {
-  if (type_ == nullptr) {
-    throw std::invalid_argument("no EPROM type " + std::to_string(type_index));
-  }
+Chip::Chip(std::string_view part, uint64_t seed) : Chip(PartNamed(part), seed) {}
+
+Chip::Chip(const ChipType& type, uint64_t seed) : type_(&type), seed_(seed) {
   cells_.assign(static_cast<size_t>(size()), kErased);
 }
 
@@ -81,11 +92,16 @@ void Chip::SetDeadBits(int32_t address, uint8_t mask) {
 }
 
 int64_t Chip::NeededNs(int32_t address) const {
-  // The shortest trial pulse: half the base pulse at Fast speed, 1 ms for the 27100 family.
-  const int64_t ms = type_->family == F::k27100 ? 1 : type_->base_pulse / 2;
-  const auto weak = weak_pulses_.find(Wrap(address));
-  const int64_t pulses = weak == weak_pulses_.end() ? 1 : weak->second;
-  return ms * kNsPerMs * pulses;
+  const int32_t at = Wrap(address);
+  const uint64_t h = Mix(seed_, at);
+  const int64_t share_percent = 30 + static_cast<int64_t>(h % 61);  // 30 to 90
+  int64_t extra_pulses = 0;
+  if (const auto weak = weak_pulses_.find(at); weak != weak_pulses_.end()) {
+    extra_pulses = weak->second - 1;
+  } else if (static_cast<int>((h >> 16) % 100) < weak_percent_) {
+    extra_pulses = 1 + static_cast<int64_t>((h >> 32) & 1);
+  }
+  return type_->cell_pulse_us * 10 * (extra_pulses * 100 + share_percent);
 }
 
 ChipMode Chip::ModeFor(const ChipPins& pins) const {
@@ -113,6 +129,12 @@ uint8_t Chip::Garbage(int32_t address) {
   // A fixed scramble of the address, so that a ruined chip reads the same nonsense twice.
   const uint32_t h = static_cast<uint32_t>(address) * 2654435761u;
   return static_cast<uint8_t>((h >> 13) ^ (h >> 24) ^ 0xA5);
+}
+
+uint64_t SeedOf(int socket, std::string_view image) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char ch : image) h = (h ^ static_cast<uint8_t>(ch)) * 1099511628211ull;
+  return Mix(h, socket);
 }
 
 }  // namespace kavor::sim

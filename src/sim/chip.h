@@ -1,13 +1,14 @@
-// A simulated EPROM: one catalogue type, its cells, and how it answers the levels on its
-// control pins, after the classic datasheets of its program family.
+// A simulated EPROM: one part of the chip table, its cells, and how it answers the levels
+// on its control pins, after the datasheets of its family.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string_view>
 #include <vector>
 
-#include "types/catalogue.h"
+#include "sim/chip_table.h"
 
 namespace kavor::sim {
 
@@ -18,6 +19,7 @@ struct ChipPins {
   bool oe_low;
   bool pgm_low;
   bool vpp_on;
+  bool operator==(const ChipPins&) const = default;
 };
 
 enum class ChipMode {
@@ -30,11 +32,14 @@ class Chip {
  public:
   static constexpr uint8_t kErased = 0xFF;
 
-  // A blank chip of catalogue type `type_index` (1 to 15; anything else throws).
-  explicit Chip(int type_index);
+  // A blank chip of a part of the chip table (an unknown name throws). The seed decides
+  // how long each byte needs to program, so that a chip with the same seed behaves the
+  // same in every run.
+  explicit Chip(std::string_view part, uint64_t seed = 0);
+  explicit Chip(const ChipType& type, uint64_t seed = 0);
 
-  const EpromType& type() const { return *type_; }
-  int32_t size() const { return type_->size(); }
+  const ChipType& type() const { return *type_; }
+  int32_t size() const { return type_->size; }
 
   // Addresses are taken modulo the chip's size, as its address pins see the counter.
   uint8_t Cell(int32_t address) const { return cells_[Wrap(address)]; }
@@ -43,12 +48,15 @@ class Chip {
   void Load(std::span<const uint8_t> bytes);
   const std::vector<uint8_t>& cells() const { return cells_; }
 
-  // A weak byte needs `pulses` times the pulse time of a healthy byte before it takes.
+  // A healthy byte needs its own share, 30% to 90% by the seed, of its part's cell pulse.
+  // A marginal chip has about `percent` of its bytes (chosen by the seed) needing one or
+  // two cell pulses more.
+  void SetWeakShare(int percent) { weak_percent_ = percent; }
+  // This byte needs `pulses` cell pulses: its share of one more than `pulses` - 1.
   void SetWeakByte(int32_t address, int pulses);
   // Dead bits never program: they keep the value they have.
   void SetDeadBits(int32_t address, uint8_t mask);
-  // Pulse time the byte at `address` needs before it takes, in nanoseconds. A healthy byte
-  // needs the shortest trial pulse its type gets at either speed.
+  // Pulse time the byte at `address` needs before it takes, in nanoseconds.
   int64_t NeededNs(int32_t address) const;
 
   // A programming voltage above the rating ruins the chip: it never programs again and
@@ -56,7 +64,7 @@ class Chip {
   bool damaged() const { return damaged_; }
   void Damage() { damaged_ = true; }
 
-  // What the chip does with the levels on its pins (its program family's truth table).
+  // What the chip does with the levels on its pins (its family's truth table).
   ChipMode ModeFor(const ChipPins& pins) const;
   // The byte it drives at `address` in the drive mode.
   uint8_t Output(int32_t address) const {
@@ -71,12 +79,17 @@ class Chip {
   int32_t Wrap(int32_t address) const { return address & (size() - 1); }
   static uint8_t Garbage(int32_t address);
 
-  const EpromType* type_;
+  const ChipType* type_;
+  uint64_t seed_;
+  int weak_percent_ = 0;
   std::vector<uint8_t> cells_;
   std::vector<int64_t> pulse_ns_;  // accumulated per byte; allocated at the first pulse
   std::map<int32_t, int> weak_pulses_;
   std::map<int32_t, uint8_t> dead_bits_;
   bool damaged_ = false;
 };
+
+// A seed from a socket number and the name of its image, so that a bench chip repeats.
+uint64_t SeedOf(int socket, std::string_view image);
 
 }  // namespace kavor::sim

@@ -5,31 +5,16 @@
 #include <string>
 #include <utility>
 
-#include "card/registers.h"
+#include "sim/card_map.h"
 
 namespace kavor::sim {
 
 namespace {
 
-constexpr uint16_t kDataIn = kCardBase + kDataInOffset;
-constexpr uint16_t kDataOut = kCardBase + kDataOutOffset;
-constexpr uint16_t kControlA = kCardBase + kControlAOffset;
-constexpr uint16_t kControlB = kCardBase + kControlBOffset;
-constexpr uint16_t kControlC = kCardBase + kControlCOffset;
-constexpr int32_t kCounterMask = 0x1FFFF;  // 17 bits
-
-// The SocketLayout code that wires the socket for each type, by TypeIndex: one code per
-// size, and two for the 128 KiB types (27100 takes 8, 27101 takes 7).
-constexpr std::array<int, kTypeCount> kLayoutCodes{1, 1, 2, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 8, 7};
-
-int LayoutCodeOf(const EpromType& type) {
-  return kLayoutCodes[type.index - 1];
-}
-
 // The card's lines, as latches A and B set them.
 struct Lines {
-  int layout;
-  int level;  // programming voltage, tenths of a volt
+  std::optional<Pinout> pinout;  // what the layout code wires the socket for
+  int level;                     // programming voltage, tenths of a volt
   bool vpp_switch;
   bool pgm_low;
   bool oe_low;
@@ -37,37 +22,33 @@ struct Lines {
 };
 
 Lines LinesOf(uint8_t a, uint8_t b) {
-  const ProgramVoltage level = (a & kVpp25Select)   ? ProgramVoltage::k25V
-                               : (a & kVpp21Select) ? ProgramVoltage::k21V
-                                                    : ProgramVoltage::k12V5;
-  return {b & kSocketLayoutMask,   static_cast<int>(level),  (a & kVppSwitch) != 0,
-          (a & kProgramLine) == 0, (b & kOutputEnable) == 0, (b & kDataDrive) == 0};
+  const int code = b & kLayoutBits;
+  Lines lines{};
+  if (code >= 1 && code <= static_cast<int>(kLayoutPinouts.size())) {
+    lines.pinout = kLayoutPinouts[static_cast<size_t>(code - 1)];
+  }
+  lines.level = (a & kVpp25Bit) ? 250 : (a & kVpp21Bit) ? 210 : 125;
+  lines.vpp_switch = (a & kVppSwitchBit) != 0;
+  lines.pgm_low = (a & kPgmBit) == 0;
+  lines.oe_low = (b & kOeBit) == 0;
+  lines.data_driven = (b & kDriveBit) == 0;
+  return lines;
 }
 
 // The levels on a chip's pins. The 2732 and 27512 share one OE/Vpp pin: the card puts the
-// programming voltage on it only while ProgramLine is low, and otherwise OutputEnable.
-// Without the voltage switched on, the Vpp pin is at the read level whatever VppIdle says.
-ChipPins PinsOf(const EpromType& type, bool ce_low, const Lines& lines) {
-  if (type.family == ProgramFamily::k2732 || type.family == ProgramFamily::k27512) {
+// programming voltage on it only while the program line is low, and otherwise the output
+// enable. With VppSwitch clear the Vpp pin is at the read level, whatever VppIdle says.
+ChipPins PinsOf(const ChipType& type, bool ce_low, const Lines& lines) {
+  if (type.family == Family::k2732 || type.family == Family::k27512) {
     const bool vpp = lines.vpp_switch && lines.pgm_low;
     return {ce_low, !vpp && lines.oe_low, lines.pgm_low, vpp};
   }
   return {ce_low, lines.oe_low, lines.pgm_low, lines.vpp_switch};
 }
 
-// The type a bench socket holds under a layout code and voltage level; 0 when no type is
-// configured so.
-int BenchTypeFor(const Lines& lines) {
-  for (const EpromType& type : TypeCatalogue()) {
-    if (LayoutCodeOf(type) == lines.layout && static_cast<int>(type.voltage) == lines.level) {
-      return type.index;
-    }
-  }
-  return 0;
-}
-
 // What a chip does under the card's lines, and which faults its state amounts to.
 struct ChipState {
+  ChipPins pins{};
   bool mismatched = false;    // enabled under a layout not made for it
   bool over_voltage = false;  // the programming voltage on its Vpp pin above its rating
   bool drives = false;
@@ -77,58 +58,119 @@ struct ChipState {
 };
 
 ChipState StateOf(const Chip& chip, bool ce_low, const Lines& lines) {
-  const EpromType& type = chip.type();
+  const ChipType& type = chip.type();
   ChipState state;
-  if (lines.layout != LayoutCodeOf(type)) {
+  if (lines.pinout != type.pinout) {
     state.mismatched = ce_low;
     return state;  // the socket is not wired for it: it sees nothing
   }
-  const ChipPins pins = PinsOf(type, ce_low, lines);
-  const int rating = static_cast<int>(type.voltage);
-  state.over_voltage = pins.vpp_on && lines.level > rating;
-  const ChipMode mode = chip.ModeFor(pins);
+  state.pins = PinsOf(type, ce_low, lines);
+  state.over_voltage = state.pins.vpp_on && lines.level > type.rated_tenths_v;
+  const ChipMode mode = chip.ModeFor(state.pins);
   state.drives = mode == ChipMode::kDrive;
   state.conflicting = state.drives && lines.data_driven;
   // A program state needs the data on the lines; the level decides whether it programs.
   const bool program_state = mode == ChipMode::kProgram && lines.data_driven;
-  state.programs = program_state && lines.level == rating && !chip.damaged();
-  state.under_voltage = program_state && lines.level < rating;
+  state.programs = program_state && lines.level == type.rated_tenths_v && !chip.damaged();
+  state.under_voltage = program_state && lines.level < type.rated_tenths_v;
   return state;
 }
 
 bool IsCardPort(uint16_t port) {
-  return port >= kDataIn && port <= kControlC && (port & 1) == 0;
+  return port >= kDataInPort && port <= kLatchCPort && (port & 1) == 0;
 }
 
-bool VppIdleEqualsSwitch(uint8_t a) {
-  return ((a & kVppIdle) != 0) == ((a & kVppSwitch) != 0);
+bool VppConflicts(uint8_t a) {
+  return (a & kVppSwitchBit) && (a & kVppIdleBit);
+}
+
+// Bits still on their way when the lines are read too early: a fixed scramble of the
+// address and the moment, never zero.
+uint8_t UnsettledBits(int32_t address, int64_t ns) {
+  const uint64_t h = (static_cast<uint64_t>(address) * 0x9E3779B97F4A7C15ull) ^
+                     (static_cast<uint64_t>(ns) * 0xBF58476D1CE4E5B9ull);
+  return static_cast<uint8_t>((h >> 37) | 1);
 }
 
 }  // namespace
 
-SimCard::SimCard(Clock& clock) : clock_(clock), a_(kIdleA), b_(kIdleB), c_(kIdleC) {}
+SimCard::SimCard(Clock& clock) : clock_(clock), a_(kPowerUpA), b_(kPowerUpB), c_(kPowerUpC) {}
 
 SimCard::~SimCard() {
   Flush();
 }
 
+SimCard::Access SimCard::Begin(bool write, uint16_t port, uint8_t value) {
+  return {write, port, value, accesses_++};
+}
+
+int64_t SimCard::StartNs(Access& access) {
+  if (access.start_ns < 0) {
+    last_clock_ns_ = clock_.NowNs();
+    access.start_ns = last_clock_ns_ + access.index * kIoCycleNs;
+  }
+  return access.start_ns;
+}
+
+int64_t SimCard::EarliestStartNs(const Access& access) const {
+  return access.start_ns >= 0 ? access.start_ns : last_clock_ns_ + access.index * kIoCycleNs;
+}
+
+SimCard::Access SimCard::Quiet() {
+  Access quiet{false, 0, 0, accesses_};
+  StartNs(quiet);
+  return quiet;
+}
+
 uint8_t SimCard::In(uint16_t port) {
-  const uint8_t value = Read(port);
-  if (trace_on_) trace_.push_back({clock_.NowNs(), false, port, value});
+  Access access = Begin(false, port, 0xFF);
+  uint8_t value = 0xFF;
+  if (!IsCardPort(port)) {
+    Record(FaultKind::kBadPort, 0, access);
+  } else if (!present_) {
+    value = kAbsentAnswer;
+  } else if (port == kDataInPort) {
+    // A data line stuck on the card reads its level, whoever drives the lines.
+    value = static_cast<uint8_t>((ReadDataLines(access) & ~stuck_mask_) | stuck_levels_);
+  } else if (port == kLatchAPort) {
+    value = kPresentAnswer;  // the latches are write-only; latch A's port answers presence
+  }
+  if (trace_on_) trace_.push_back({StartNs(access), false, port, value});
   return value;
 }
 
-uint8_t SimCard::Read(uint16_t port) {
-  if (port == kDataIn && present_) {
-    return static_cast<uint8_t>((DataLines() & ~stuck_mask_) | stuck_levels_);
+uint8_t SimCard::ReadDataLines(Access& access) {
+  if ((b_ & kDriveBit) == 0) return data_out_;
+  // Open lines read high; of several chips driving, a 0 bit wins. The clock is read only
+  // when the earliest moment of the read does not show the data settled.
+  int64_t sample = EarliestStartNs(access) + kReadSampleNs;
+  uint8_t value = 0xFF;
+  bool differ = false;
+  int second = 0;
+  bool unsettled = false;
+  for (int i = 0; i < driver_count_; ++i) {
+    Socket& socket = sockets_[static_cast<size_t>(drivers_[i])];
+    const Chip& chip = *ChipOf(socket);
+    const uint8_t out = chip.Output(counter_);
+    if (i > 0 && out != value && !differ) {
+      differ = true;
+      second = drivers_[i] + 1;
+    }
+    value &= out;
+    const ChipType& type = chip.type();
+    int64_t valid = address_valid_at_ + type.access_ns;
+    if (socket.pins.ce_low) valid = std::max(valid, socket.ce_low_at + type.access_ns);
+    if (socket.pins.oe_low) valid = std::max(valid, socket.oe_low_at + type.oe_ns);
+    if (sample < valid) sample = StartNs(access) + kReadSampleNs;
+    if (sample < valid && !unsettled) {
+      unsettled = true;
+      Record(FaultKind::kUnsettledRead, drivers_[i] + 1, access);
+    }
   }
-  if (!IsCardPort(port)) {
-    Record(FaultKind::kBadPort, 0, clock_.NowNs(), port, 0xFF);
-    return 0xFF;
-  }
-  if (!present_) return kNoCardAnswer;
-  // The latches are write-only; latch A's port answers the presence test.
-  return port == kControlA ? kPresentAnswer : 0xFF;
+  if (differ && !contending_) Record(FaultKind::kChipContention, second, access);
+  contending_ = differ;
+  if (unsettled) value ^= UnsettledBits(counter_, sample);
+  return value;
 }
 
 void SimCard::StickDataLine(int bit, bool high) {
@@ -139,28 +181,29 @@ void SimCard::StickDataLine(int bit, bool high) {
 }
 
 void SimCard::Out(uint16_t port, uint8_t value) {
-  if (trace_on_) trace_.push_back({clock_.NowNs(), true, port, value});
+  Access access = Begin(true, port, value);
+  if (trace_on_) trace_.push_back({StartNs(access), true, port, value});
   if (!IsCardPort(port)) {
-    Record(FaultKind::kBadPort, 0, clock_.NowNs(), port, value);
+    Record(FaultKind::kBadPort, 0, access);
     return;
   }
   if (!present_) return;
   switch (port) {
-    case kControlA:
-      WriteLatchA(value);
+    case kLatchAPort:
+      WriteLatchA(access);
       break;
-    case kControlB:
+    case kLatchBPort:
       b_ = value;
-      Evaluate(port, value);
+      Evaluate(access, StartNs(access) + kIoCycleNs);  // the write takes hold
       break;
-    case kControlC:
+    case kLatchCPort:
       c_ = value;
-      Evaluate(port, value);
+      Evaluate(access, StartNs(access) + kIoCycleNs);
       break;
-    case kDataOut:
+    case kDataOutPort:
       data_out_ = value;
       // New data ends a pulse on the old data; otherwise nothing depends on it.
-      if (pulse_count_ > 0) Evaluate(port, value);
+      if (pulse_count_ > 0) Evaluate(access, StartNs(access) + kIoCycleNs);
       break;
     default:
       break;  // DataInPort cannot be written
@@ -169,54 +212,80 @@ void SimCard::Out(uint16_t port, uint8_t value) {
 
 void SimCard::OutFromSignal(uint16_t port, uint8_t value) noexcept {
   if (!present_) return;
-  if (port == kControlA) a_ = value;
-  if (port == kControlB) b_ = value;
-  if (port == kControlC) c_ = value;
+  if (port == kLatchAPort) a_ = value;
+  if (port == kLatchBPort) b_ = value;
+  if (port == kLatchCPort) c_ = value;
 }
 
-void SimCard::WriteLatchA(uint8_t value) {
+void SimCard::WriteLatchA(Access& access) {
   const uint8_t old = a_;
+  const uint8_t value = access.value;
   a_ = value;
   // A clock edge in the same write that releases the reset finds the counter still held.
-  if (value & kCounterReset) {
+  // Reset clears every stage at once; a count ripples through them.
+  if (value & kResetBit) {
+    if (counter_ != 0) {
+      address_valid_at_ = StartNs(access) + kIoCycleNs + kCounterRippleNs / kCounterStages;
+    }
     counter_ = 0;
-  } else if ((old & kCounterReset) == 0 && ((old & ~value) & kCounterClock)) {
+  } else if ((old & kResetBit) == 0 && ((old & ~value) & kClockBit)) {
     counter_ = (counter_ + 1) & kCounterMask;
+    address_valid_at_ = StartNs(access) + kIoCycleNs + kCounterRippleNs;
   }
   // Only the counter clock moved and no pulse runs: no chip sees a change.
-  if (((old ^ value) & ~kCounterClock) == 0 && pulse_count_ == 0) return;
-  Evaluate(kControlA, value);
-  if (VppIdleEqualsSwitch(value) && !VppIdleEqualsSwitch(old)) {
-    Record(FaultKind::kVppIdleEqualsSwitch, 0, clock_.NowNs(), kControlA, value);
+  if (((old ^ value) & ~kClockBit) == 0 && pulse_count_ == 0) return;
+  // The card leaves idle for a read or a programming run: the bench takes its chips afresh.
+  if ((old & kResetBit) && !(value & kResetBit)) {
+    for (Socket& socket : sockets_) {
+      if (socket.bench) socket.bench->Retake();
+    }
   }
-  // The 6 V supply goes off at the end of every programming operation.
-  if ((old & ~value) & kVcc6Switch) Flush();
+  Evaluate(access, StartNs(access) + kIoCycleNs);
+  if (VppConflicts(value) && !VppConflicts(old)) Record(FaultKind::kVppConflict, 0, access);
+  // The programming voltage switched off at the end of a run (VppIdle set with it):
+  // programmed chips go back into their images.
+  if ((old & kVppSwitchBit) && !(value & kVppSwitchBit) && (value & kVppIdleBit)) {
+    for (int i = 0; i < kSockets; ++i) StoreBench(i + 1, sockets_[static_cast<size_t>(i)], access);
+  }
 }
 
-void SimCard::Evaluate(uint16_t port, uint8_t value) {
-  const int64_t now = clock_.NowNs();
+void SimCard::Evaluate(Access& access, int64_t now) {
   const Lines lines = LinesOf(a_, b_);
+  const ChipType* bench_part = lines.pinout ? ChipFor(*lines.pinout, lines.level) : nullptr;
   driver_count_ = 0;
   pulse_count_ = 0;
+  contending_ = false;
   for (int i = 0; i < kSockets; ++i) {
-    Socket& socket = sockets_[i];
+    Socket& socket = sockets_[static_cast<size_t>(i)];
     const int number = i + 1;
     const bool ce_low = (c_ & (1u << i)) == 0;
-    if (socket.bench && (ce_low || lines.vpp_switch)) FollowType(socket, BenchTypeFor(lines), now);
+    if (socket.bench && (ce_low || lines.vpp_switch)) {
+      Chip* held = socket.bench->chip();
+      if (socket.pulsing && held != nullptr && bench_part != &held->type()) {
+        EndPulse(socket, *held, now);
+      }
+      if (auto failed = socket.bench->Take(bench_part)) {
+        Record(failed->unsaved ? FaultKind::kImageNotSaved : FaultKind::kImageUnreadable, number,
+               access, failed->failure.message);
+      }
+    }
     Chip* chip = ChipOf(socket);
     const ChipState state = chip != nullptr ? StateOf(*chip, ce_low, lines) : ChipState{};
+    if (state.pins.ce_low && !socket.pins.ce_low) socket.ce_low_at = now;
+    if (state.pins.oe_low && !socket.pins.oe_low) socket.oe_low_at = now;
+    socket.pins = state.pins;
     if (state.over_voltage && !chip->damaged()) {
       chip->Damage();
-      Record(FaultKind::kOverVoltage, number, now, port, value);
+      Record(FaultKind::kOverVoltage, number, access);
     }
     if (state.mismatched && !socket.mismatched) {
-      Record(FaultKind::kLayoutMismatch, number, now, port, value);
+      Record(FaultKind::kLayoutMismatch, number, access);
     }
     if (state.conflicting && !socket.conflicting) {
-      Record(FaultKind::kBusConflict, number, now, port, value);
+      Record(FaultKind::kBusConflict, number, access);
     }
     if (state.under_voltage && !socket.under_voltage) {
-      Record(FaultKind::kUnderVoltage, number, now, port, value);
+      Record(FaultKind::kUnderVoltage, number, access);
     }
     socket.mismatched = state.mismatched;
     socket.conflicting = state.conflicting;
@@ -235,15 +304,8 @@ void SimCard::Evaluate(uint16_t port, uint8_t value) {
       socket.pulse_start_ns = now;
     }
     if (socket.pulsing) ++pulse_count_;
-    if (state.drives) drivers_[driver_count_++] = chip;
+    if (state.drives) drivers_[static_cast<size_t>(driver_count_++)] = i;
   }
-}
-
-void SimCard::FollowType(Socket& socket, int type_index, int64_t now) {
-  Chip* held = socket.bench->chip();
-  if (type_index == 0 || (held != nullptr && held->type().index == type_index)) return;
-  if (socket.pulsing) EndPulse(socket, *held, now);
-  socket.bench->Follow(type_index);
 }
 
 void SimCard::EndPulse(Socket& socket, Chip& chip, int64_t now) {
@@ -253,23 +315,35 @@ void SimCard::EndPulse(Socket& socket, Chip& chip, int64_t now) {
   if (took && socket.bench) socket.bench->MarkProgrammed();
 }
 
-uint8_t SimCard::DataLines() const {
-  if ((b_ & kDataDrive) == 0) return data_out_;
-  // Open lines read high; of several chips driving, a 0 bit wins.
-  uint8_t value = 0xFF;
-  for (int i = 0; i < driver_count_; ++i) value &= drivers_[i]->Output(counter_);
-  return value;
+void SimCard::StoreBench(int number, Socket& socket, Access& access) {
+  if (!socket.bench) return;
+  if (Status stored = socket.bench->Store(); !stored) {
+    Record(FaultKind::kImageNotSaved, number, access, stored.message());
+  }
 }
 
-void SimCard::Record(FaultKind kind, int socket, int64_t now, uint16_t port, uint8_t value) {
-  faults_.push_back({kind, socket, now, port, value});
+void SimCard::Record(FaultKind kind, int socket, Access& access, std::string detail) {
+  std::string_view part;
+  if (socket >= 1 && socket <= kSockets) {
+    if (const Chip* chip = ChipOf(sockets_[static_cast<size_t>(socket - 1)])) {
+      part = chip->type().part;
+    }
+  }
+  Fault fault{kind, socket, StartNs(access), access.write, access.port,      access.value, a_,
+              b_,   c_,     counter_,        part,         std::move(detail)};
+  FaultTally& tally = tallies_[static_cast<size_t>(kind)];
+  ++tally.count;
+  if (socket >= 1 && socket <= kSockets) tally.sockets |= static_cast<uint8_t>(1u << (socket - 1));
+  if (!tally.first) tally.first = fault;
+  if (listener_) listener_(fault);
+  if (faults_.size() < kKeptFaults) faults_.push_back(std::move(fault));
 }
 
 SimCard::Socket& SimCard::At(int socket) {
   if (socket < 1 || socket > kSockets) {
     throw std::out_of_range("no socket " + std::to_string(socket));
   }
-  return sockets_[socket - 1];
+  return sockets_[static_cast<size_t>(socket - 1)];
 }
 
 Chip* SimCard::ChipOf(Socket& socket) {
@@ -277,60 +351,71 @@ Chip* SimCard::ChipOf(Socket& socket) {
   return socket.chip ? &*socket.chip : nullptr;
 }
 
-void SimCard::Vacate(Socket& socket) {
-  if (socket.bench) socket.bench->Store();
+void SimCard::Vacate(int number) {
+  Socket& socket = At(number);
+  Access quiet = Quiet();
+  StoreBench(number, socket, quiet);
   socket = Socket{};
 }
 
 void SimCard::Insert(int socket, Chip chip) {
+  Vacate(socket);
   Socket& s = At(socket);
-  Vacate(s);
   s.chip.emplace(std::move(chip));
-  Evaluate(0, 0);
+  Access quiet = Quiet();
+  Evaluate(quiet, quiet.start_ns);
 }
 
 void SimCard::Remove(int socket) {
-  Vacate(At(socket));
-  Evaluate(0, 0);
+  Vacate(socket);
+  Access quiet = Quiet();
+  Evaluate(quiet, quiet.start_ns);
 }
 
 Chip* SimCard::ChipIn(int socket) {
   return ChipOf(At(socket));
 }
 
-void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image) {
+void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image,
+                              int weak_percent) {
+  Vacate(socket);
   Socket& s = At(socket);
-  Vacate(s);
-  s.bench = std::make_unique<BenchSocket>(std::move(image));
-  Evaluate(0, 0);
+  s.bench = std::make_unique<BenchSocket>(socket, std::move(image), weak_percent);
+  Access quiet = Quiet();
+  Evaluate(quiet, quiet.start_ns);
 }
 
 bool SimCard::Flush() {
-  bool ok = true;
-  for (Socket& socket : sockets_) {
-    if (socket.bench && !socket.bench->Store()) ok = false;
-  }
-  return ok;
-}
-
-std::vector<std::string> SimCard::image_errors() const {
-  std::vector<std::string> errors;
-  for (const Socket& socket : sockets_) {
-    if (!socket.bench) continue;
-    errors.insert(errors.end(), socket.bench->errors().begin(), socket.bench->errors().end());
-  }
-  return errors;
+  const int64_t count_before = FaultCount(FaultKind::kImageNotSaved);
+  Access quiet = Quiet();
+  for (int i = 0; i < kSockets; ++i) StoreBench(i + 1, sockets_[static_cast<size_t>(i)], quiet);
+  return FaultCount(FaultKind::kImageNotSaved) == count_before;
 }
 
 bool SimCard::HasFault(FaultKind kind) const {
-  return std::any_of(faults_.begin(), faults_.end(),
-                     [kind](const Fault& f) { return f.kind == kind; });
+  return FaultCount(kind) > 0;
 }
 
 bool SimCard::HasFault(FaultKind kind, int socket) const {
-  return std::any_of(faults_.begin(), faults_.end(), [kind, socket](const Fault& f) {
-    return f.kind == kind && f.socket == socket;
-  });
+  return socket >= 1 && socket <= kSockets &&
+         (tallies_[static_cast<size_t>(kind)].sockets & (1u << (socket - 1))) != 0;
+}
+
+int64_t SimCard::FaultCount(FaultKind kind) const {
+  return tallies_[static_cast<size_t>(kind)].count;
+}
+
+std::vector<std::pair<FaultKind, FaultTally>> SimCard::Tallies() const {
+  std::vector<std::pair<FaultKind, FaultTally>> kinds;
+  for (size_t i = 0; i < tallies_.size(); ++i) {
+    if (tallies_[i].count > 0) kinds.emplace_back(static_cast<FaultKind>(i), tallies_[i]);
+  }
+  return kinds;
+}
+
+void SimCard::ClearFaults() {
+  faults_.clear();
+  tallies_ = {};
 }
 
 }  // namespace kavor::sim

@@ -1,15 +1,18 @@
 // The simulated programmer card: its five ports at 390h, the three write-only latches, the
 // 17-bit address counter, the data output latch and eight sockets, each empty or holding
-// one chip. It routes the latch lines to the chips' pins, times program pulses on the clock
-// and records the faults a wrong sequence, voltage or socket layout would cause.
+// one chip. It routes the latch lines to the chips' pins, times every access on a bus of
+// 1 us I/O cycles, times program pulses and data settling on the clock, and records the
+// faults a wrong sequence, voltage, socket layout or wait would cause.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,36 +23,53 @@
 namespace kavor::sim {
 
 enum class FaultKind {
-  kOverVoltage,          // programming voltage above the chip's rating (it is damaged)
-  kUnderVoltage,         // a program state at a voltage below the rating (nothing programs)
-  kLayoutMismatch,       // an enabled chip under a socket layout not made for it
-  kBusConflict,          // the card drives the data lines while a chip drives them too
-  kVppIdleEqualsSwitch,  // a latch A write left VppIdle equal to VppSwitch
-  kBadPort,              // an access outside 390h to 398h or at an odd address
+  kOverVoltage,      // programming voltage above the chip's rating (it is damaged)
+  kUnderVoltage,     // a program state at a voltage below the rating (nothing programs)
+  kLayoutMismatch,   // an enabled chip under a socket layout not made for it
+  kBusConflict,      // the card drives the data lines while a chip drives them too
+  kChipContention,   // two enabled chips drive different bytes
+  kVppConflict,      // VppSwitch and VppIdle both set
+  kUnsettledRead,    // DataInPort read before the driving chip's data was valid
+  kBadPort,          // an access outside 390h to 398h or at an odd address
+  kImageUnreadable,  // a chip image could not be read when taken: the socket is empty
+  kImageNotSaved,    // a programmed chip could not be written back to its image
 };
 
 struct Fault {
   FaultKind kind;
-  int socket;  // 1 to 8; 0 when no socket is concerned
-  int64_t time_ns;
-  uint16_t port;  // the access that caused it, and its value
+  int socket;       // 1 to 8; 0 when no socket is concerned
+  int64_t time_ns;  // bus time, from the card's start
+  bool write;       // the access that caused it, and its value
+  uint16_t port;
   uint8_t value;
+  uint8_t latch_a, latch_b, latch_c;  // the latches after the access
+  int32_t counter;
+  std::string_view part;  // the chip in the socket, if any
+  std::string detail;     // what failed, for image faults
 };
 
 struct TraceEntry {
-  int64_t time_ns;
+  int64_t time_ns;  // bus time
   bool write;
   uint16_t port;
   uint8_t value;
   bool operator==(const TraceEntry&) const = default;
 };
 
+// How often each kind of fault happened, where, and when first.
+struct FaultTally {
+  int64_t count = 0;
+  uint8_t sockets = 0;  // bit n: socket n + 1
+  std::optional<Fault> first;
+};
+
 class SimCard : public Ports {
  public:
   static constexpr int kSockets = 8;
-  static constexpr uint8_t kPresentAnswer = 0xFF;  // latch A's port when the card is there
+  // The faults kept for inspection; more are counted in the tallies only.
+  static constexpr size_t kKeptFaults = 4096;
 
-  // Edges are timed on `clock`, which must outlive the card.
+  // Accesses are timed on `clock`, which must outlive the card.
   explicit SimCard(Clock& clock);
   // Writes the bench images back.
   ~SimCard() override;
@@ -75,20 +95,26 @@ class SimCard : public Ports {
   void Remove(int socket);
   // The chip in a socket, or null when it is empty (a bench socket: before its first use).
   Chip* ChipIn(int socket);
-  // Makes the socket a bench socket (see BenchSocket): its chip follows the configured type,
-  // resolved from the layout code and voltage level when the chip is first consulted (chip
-  // enable low, programming voltage switched on); its image is `image` or memory.
-  void InsertBenchChip(int socket, std::optional<std::filesystem::path> image);
-  // Writes every programmed bench chip back to its image; also done whenever the 6 V supply
-  // is switched off, at the end of every programming operation. False when a file failed.
+  // Makes the socket a bench socket (see BenchSocket) on `image`, or on memory for the run;
+  // its chips get `weak_percent` weak bytes.
+  void InsertBenchChip(int socket, std::optional<std::filesystem::path> image,
+                       int weak_percent = 0);
+  // Writes every programmed bench chip back to its image; also done whenever the
+  // programming voltage is switched off at the end of a run. False when one failed (the
+  // failure is recorded as a fault).
   bool Flush();
-  // What went wrong with bench image files, socket by socket.
-  std::vector<std::string> image_errors() const;
 
   const std::vector<Fault>& faults() const { return faults_; }
   bool HasFault(FaultKind kind) const;
   bool HasFault(FaultKind kind, int socket) const;
-  void ClearFaults() { faults_.clear(); }
+  int64_t FaultCount(FaultKind kind) const;
+  // Every kind that happened, in the order of FaultKind.
+  std::vector<std::pair<FaultKind, FaultTally>> Tallies() const;
+  void ClearFaults();
+  // Called with every fault as it is recorded.
+  void SetFaultListener(std::function<void(const Fault&)> listener) {
+    listener_ = std::move(listener);
+  }
 
   // The trace of port accesses; off by default, and free while off.
   void SetTrace(bool on) { trace_on_ = on; }
@@ -105,6 +131,9 @@ class SimCard : public Ports {
   struct Socket {
     std::optional<Chip> chip;
     std::unique_ptr<BenchSocket> bench;
+    ChipPins pins{};
+    int64_t ce_low_at = 0;  // when its chip enable, and its output enable, last went low
+    int64_t oe_low_at = 0;
     // States whose entry is a fault, remembered so that each entry is recorded once.
     bool mismatched = false;
     bool conflicting = false;
@@ -115,21 +144,37 @@ class SimCard : public Ports {
     uint8_t pulse_data = 0;
     int64_t pulse_start_ns = 0;
   };
+  // The access being handled: where it is, how many came before it, and when it began on
+  // the bus (worked out only when something depends on it: the clock costs time to read).
+  struct Access {
+    bool write;
+    uint16_t port;
+    uint8_t value;
+    int64_t index;
+    int64_t start_ns = -1;
+  };
 
   Socket& At(int socket);
   // Empties a socket; a bench socket's programmed chip is written back first.
-  void Vacate(Socket& socket);
+  void Vacate(int socket);
   Chip* ChipOf(Socket& socket);
-  uint8_t Read(uint16_t port);
-  void WriteLatchA(uint8_t value);
-  // Works out every chip's state after a change of the lines, records the faults it enters,
-  // ends and starts program pulses, and caches which chips drive the data lines.
-  void Evaluate(uint16_t port, uint8_t value);
-  // A bench socket takes a chip of `type_index` (0: no type is configured; it keeps its chip).
-  void FollowType(Socket& socket, int type_index, int64_t now);
+  // The next access; it begins on the bus when the clock says, plus an I/O cycle for every
+  // access before it.
+  Access Begin(bool write, uint16_t port, uint8_t value);
+  int64_t StartNs(Access& access);
+  // The earliest it can have begun, from the clock's last reading; no cost.
+  int64_t EarliestStartNs(const Access& access) const;
+  // A moment that is no bus access (a chip inserted, the images flushed).
+  Access Quiet();
+  uint8_t ReadDataLines(Access& access);
+  void WriteLatchA(Access& access);
+  // Works out every chip's state after a change of the lines that takes hold at `now`,
+  // records the faults it enters, ends and starts program pulses, and caches which chips
+  // drive the data lines.
+  void Evaluate(Access& access, int64_t now);
   void EndPulse(Socket& socket, Chip& chip, int64_t now);
-  void Record(FaultKind kind, int socket, int64_t now, uint16_t port, uint8_t value);
-  uint8_t DataLines() const;
+  void StoreBench(int number, Socket& socket, Access& access);
+  void Record(FaultKind kind, int socket, Access& access, std::string detail = {});
 
   Clock& clock_;
   bool present_ = true;
@@ -138,11 +183,17 @@ class SimCard : public Ports {
   uint8_t a_, b_, c_;
   uint8_t data_out_ = 0xFF;
   int32_t counter_ = 0;
+  int64_t accesses_ = 0;
+  int64_t last_clock_ns_ = 0;
+  int64_t address_valid_at_ = 0;  // when the address lines last settled
   std::array<Socket, kSockets> sockets_;
-  std::array<const Chip*, kSockets> drivers_{};
+  std::array<int, kSockets> drivers_{};  // socket indexes of the chips driving the lines
   int driver_count_ = 0;
   int pulse_count_ = 0;
+  bool contending_ = false;
   std::vector<Fault> faults_;
+  std::array<FaultTally, 10> tallies_{};
+  std::function<void(const Fault&)> listener_;
   bool trace_on_ = false;
   std::vector<TraceEntry> trace_;
 };

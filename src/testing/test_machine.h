@@ -11,6 +11,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_card.h"
 #include "state/context.h"
+#include "testing/chip_of_type.h"
 #include "testing/faulty_disk.h"
 #include "testing/recording_ports.h"
 #include "testing/scripted_console.h"
@@ -18,10 +19,14 @@
 namespace kavor::testing {
 
 struct TestMachine {
-  explicit TestMachine(Program program = Program::kProgrammer) : TestMachine(nullptr, program) {}
+  // `step_ns` is the length of a counting step, for tests of the card's timing.
+  explicit TestMachine(Program program = Program::kProgrammer, int64_t step_ns = kCountStepNs)
+      : TestMachine(nullptr, program, step_ns) {}
   // A machine on another clock (a benchmark's real one); `clock` then stays unused.
-  explicit TestMachine(Clock* time_, Program program = Program::kProgrammer)
-      : time(time_ != nullptr ? *time_ : clock),
+  explicit TestMachine(Clock* time_, Program program = Program::kProgrammer,
+                       int64_t step_ns = kCountStepNs)
+      : clock(step_ns),
+        time(time_ != nullptr ? *time_ : clock),
         card(time),
         ports(&card, &time),
         context(console, ports, time, memory, disk, program) {}

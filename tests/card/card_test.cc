@@ -116,8 +116,8 @@ TEST_F(CardTest, CountingWaitsAndVoltageWaitsRunOnTheClock) {
     void (*operation)(Context&);
     int64_t ns;
   } cases[] = {
-      {"NextAddress", NextAddress, 39 * 1000},
-      {"ShortPause", ShortPause, 9 * 1000},
+      {"NextAddress", NextAddress, 39 * kCountStepNs},
+      {"ShortPause", ShortPause, 9 * kCountStepNs},
       {"VppOn", VppOn, 10'000'000},
       {"VppOff", VppOff, 10'000'000},
       {"ResetAddress", ResetAddress, 0},

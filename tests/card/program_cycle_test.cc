@@ -8,6 +8,7 @@
 #include "card/registers.h"
 #include "card/type_config.h"
 #include "support/latch_writes.h"
+#include "testing/pulse_trace.h"
 #include "types/catalogue.h"
 #include "ui/frame.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
 constexpr uint16_t kDataIn = 0x390;
 constexpr int64_t kMs = 1'000'000;
-constexpr int64_t kShortPauseNs = kShortPauseSteps * 1000;
+constexpr int64_t kShortPauseNs = kShortPauseSteps * kCountStepNs;
 
 using testing::W;
 
@@ -26,7 +27,7 @@ class ProgramCycleTest : public ::testing::Test {
   // The type selected at a speed, the banner drawn (which sets SpeedPulse), a gang of blank
   // chips, and program mode entered with the counter at `address`.
   void EnterProgramModeFor(int16_t type, int16_t speed, int gang = 1, int32_t address = 0) {
-    for (int socket = 1; socket <= gang; ++socket) m.card.Insert(socket, sim::Chip(type));
+    for (int socket = 1; socket <= gang; ++socket) m.card.Insert(socket, testing::ChipOfType(type));
     m.Configure(type, speed);
     c.state.BasePulse = FindType(type)->base_pulse;
     ShowBanner(c);
@@ -36,22 +37,17 @@ class ProgramCycleTest : public ::testing::Test {
   }
 
   // One call with `data` on the data output port; the pulse length the simulator saw, from
-  // the data drive going on to its going off (nothing else waits in between).
+  // the data drive going on to its going off (nothing else waits in between), less the bus
+  // time of the port accesses in that span.
   int64_t PulseNs(uint8_t data, uint8_t pass) {
     WriteData(c, data);
     c.state.PulsePass = pass;
     m.card.SetTrace(true);
     m.card.ClearTrace();
     ProgramByte(c);
-    int64_t on = -1, off = -1;
-    for (const sim::TraceEntry& e : m.card.trace()) {
-      if (!e.write || e.port != kB) continue;
-      if ((e.value & kDataDrive) == 0 && on < 0) on = e.time_ns;
-      if ((e.value & kDataDrive) != 0 && on >= 0 && off < 0) off = e.time_ns;
-    }
-    EXPECT_GE(on, 0) << "data drive on";
-    EXPECT_GE(off, 0) << "data drive off";
-    return off - on;
+    const std::vector<int64_t> pulses = testing::PulseLengthsNs(m.card.trace());
+    EXPECT_EQ(pulses.size(), 1u) << "one pulse, from the data drive on to its going off";
+    return pulses.empty() ? -1 : pulses.front();
   }
 
   testing::TestMachine m;

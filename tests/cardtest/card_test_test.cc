@@ -22,7 +22,7 @@ uint8_t Pattern(int32_t address) {
 }
 
 Chip PatternedChip(int type_index) {
-  Chip chip(type_index);
+  Chip chip = testing::ChipOfType(type_index);
   for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
   return chip;
 }
@@ -213,7 +213,7 @@ TEST(CardTestProgram, Test4Reads128KiBIntoBothBanks) {
   EXPECT_EQ(m.Panel(2, 9, 10), "Read...OK!");
 
   CardTestMachine blank;
-  blank.card.Insert(1, Chip(15));
+  blank.card.Insert(1, testing::ChipOfType(15));
   EXPECT_EQ(blank.Run("4"), std::nullopt);
   EXPECT_EQ(blank.state().CheckSum, 0);
 }

@@ -42,6 +42,8 @@ class RandomKeys {
     }
     if (pick < 90) {
       kind = "hex line";
+      // An address prompt asks until its value fits; an operator soon types one that does.
+      if (Uniform(0, 3) == 0) return {'1', 'F', 'F', 'F', 'F', 13};
       std::vector<uint8_t> line;
       for (int n = Uniform(0, 6); n > 0; --n) line.push_back(Pick(kHexDigits));
       line.push_back(13);

@@ -21,7 +21,7 @@ uint8_t Pattern(int32_t address) {
 }
 
 Chip PatternedChip(int type_index) {
-  Chip chip(type_index);
+  Chip chip = testing::ChipOfType(type_index);
   for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
   return chip;
 }
@@ -103,7 +103,7 @@ TEST(DeviceOpsScenario, BlankChipsGiveTheirTypesCheckSums) {
   } cases[] = {{'1', 1, "F800 "}, {'6', 6, "E000 "}, {'C', 12, "0    "}, {'F', 15, "0    "}};
   for (const auto& k : cases) {
     SimMachine m;
-    m.card.Insert(1, Chip(k.type));
+    m.card.Insert(1, testing::ChipOfType(k.type));
     m.Run(std::string(1, k.key) + "ry");
     EXPECT_EQ(m.Panel(26, 6, 5), k.sum) << k.key;
     const int32_t size = m.card.ChipIn(1)->size();
@@ -165,12 +165,12 @@ TEST(DeviceOpsScenario, AOneByteRangeReadsAndComparesThatByteAlone) {
 
 // Socket 1 blank, 2 with one programmed byte, 3 blank, 4 with three.
 void MixedGang(SimMachine& m) {
-  Chip one_byte(6), three_bytes(6);
+  Chip one_byte = testing::ChipOfType(6), three_bytes = testing::ChipOfType(6);
   one_byte.SetCell(0x1234, 0x00);
   for (int32_t a : {0, 0xFFF, 0x1FFF}) three_bytes.SetCell(a, 0x7F);
-  m.card.Insert(1, Chip(6));
+  m.card.Insert(1, testing::ChipOfType(6));
   m.card.Insert(2, one_byte);
-  m.card.Insert(3, Chip(6));
+  m.card.Insert(3, testing::ChipOfType(6));
   m.card.Insert(4, three_bytes);
 }
 
@@ -198,7 +198,7 @@ void VerifyGang(SimMachine& m) {
   m.card.Insert(1, PatternedChip(6));
   m.card.Insert(2, PatternedChip(6));
   m.card.Insert(3, bad);
-  m.card.Insert(4, Chip(6));
+  m.card.Insert(4, testing::ChipOfType(6));
 }
 
 TEST(DeviceOpsScenario, VerifyOfAGangOfFourAgainstAReadMaster) {
@@ -220,7 +220,7 @@ TEST(DeviceOpsScenario, VerifyOfAGangOfFourAgainstAReadMaster) {
 TEST(DeviceOpsScenario, AFullyProgrammed27101CountsAll20000hBytes) {
   const auto m = RunOn(
       [](SimMachine& sm) {
-        Chip chip(15);
+        Chip chip = testing::ChipOfType(15);
         for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, 0x00);
         sm.card.Insert(1, chip);
       },

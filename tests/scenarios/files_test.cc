@@ -33,7 +33,7 @@ class FilesScenario : public ::testing::Test {
       ports.SetRecording(false);
       memory.buffer().Fill(kUntouched);
       card.SetTrace(true);
-      sim::Chip chip(6);
+      sim::Chip chip = testing::ChipOfType(6);
       for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
       card.Insert(1, chip);
     }

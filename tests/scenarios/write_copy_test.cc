@@ -10,6 +10,7 @@
 #include "card/registers.h"
 #include "shell/programmer.h"
 #include "support/screen_checks.h"
+#include "testing/pulse_trace.h"
 #include "testing/test_machine.h"
 #include "types/catalogue.h"
 #include "ui/hex.h"
@@ -38,7 +39,7 @@ int32_t PatternSum(int32_t size) {
 }
 
 Chip PatternedChip(int type_index) {
-  Chip chip(type_index);
+  Chip chip = testing::ChipOfType(type_index);
   for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
   return chip;
 }
@@ -87,18 +88,8 @@ struct Bench : testing::TestMachine {
   }
   size_t TraceSize() const { return card.trace().size(); }
 
-  // The recorded faults. With VppSwitch clear the Vpp pin is at the read level whatever
-  // VppIdle says, so a latch A value with both clear (the 2716 family's read-back switches
-  // the voltage off so) is no fault of the sequence and is left out.
-  std::vector<sim::Fault> Faults() const {
-    std::vector<sim::Fault> faults;
-    for (const sim::Fault& f : card.faults()) {
-      const bool read_level = f.kind == sim::FaultKind::kVppIdleEqualsSwitch &&
-                              (f.value & (kVppSwitch | kVppIdle)) == 0;
-      if (!read_level) faults.push_back(f);
-    }
-    return faults;
-  }
+  // The recorded faults.
+  const std::vector<sim::Fault>& Faults() const { return card.faults(); }
 };
 
 int Count(const std::vector<TraceEntry>& trace, const std::function<bool(const TraceEntry&)>& is) {
@@ -135,8 +126,8 @@ bool VoltageOff(const Bench& b) {
 TEST(WriteScenario, ThePanelRowsOfEveryStepOfAWrite) {
   // A gang of two 2764s: the buffer's first 20h bytes to program, the rest FFh.
   auto setup = [](Bench& b) {
-    b.card.Insert(1, Chip(6));
-    b.card.Insert(2, Chip(6));
+    b.card.Insert(1, testing::ChipOfType(6));
+    b.card.Insert(2, testing::ChipOfType(6));
     b.FillBuffer(0, 0x2000, [](int32_t a) { return a < 0x20 ? Pattern(a) : uint8_t{0xFF}; });
   };
   const std::vector<std::string> prompt_only{Row("Ready (Auto/Yes/Set/<ESC>)?"),
@@ -215,7 +206,7 @@ TEST(WriteScenario, ThePanelRowsOfEveryStepOfAWrite) {
     // Auto with socket 2 not blank: the check's rows, one bell, the prompt again.
     Bench b;
     setup(b);
-    Chip used(6);
+    Chip used = testing::ChipOfType(6);
     used.SetCell(0x100, 0x00);
     used.SetCell(0x101, 0x00);
     b.card.Insert(2, used);
@@ -280,7 +271,7 @@ TEST(CopyScenario, ThePanelRowsOfEveryStepOfACopy) {
   int bells = -1;
   run.console.TypeWhenWaiting("y", [&] {
     bells = run.Bells();
-    run.card.Insert(1, Chip(6));
+    run.card.Insert(1, testing::ChipOfType(6));
   });
   run.Run("6cy");
   expected[2] = Row("Verifying.....");
@@ -302,7 +293,8 @@ TEST(WriteScenario, EveryTypeAtBothSpeedsIsWrittenAndVerifiedOnAGangOfFourBlankC
       SCOPED_TRACE(::testing::Message() << "type " << type.index << (*speed ? " Fast" : " Normal"));
       Bench b;
       b.card.SetTrace(false);
-      for (int socket = 1; socket <= 4; ++socket) b.card.Insert(socket, Chip(type.index));
+      for (int socket = 1; socket <= 4; ++socket)
+        b.card.Insert(socket, testing::ChipOfType(type.index));
       const int32_t start = type.size() <= kLongestRange ? 0 : type.size() - 0x1000;
       b.FillBuffer(0, type.size() - start, [&](int32_t i) { return Pattern(start + i); });
       std::string keys = std::string(1, TypeKey(type.index)) + speed + "g4w";
@@ -329,20 +321,7 @@ TEST(WriteScenario, EveryTypeAtBothSpeedsIsWrittenAndVerifiedOnAGangOfFourBlankC
 }
 
 // The lengths of the program pulses, from the data drive on to its off.
-std::vector<int64_t> PulseLengthsNs(const std::vector<TraceEntry>& trace) {
-  std::vector<int64_t> lengths;
-  int64_t on = -1;
-  for (const TraceEntry& e : trace) {
-    if (!e.write || e.port != kB) continue;
-    if ((e.value & kDataDrive) == 0 && on < 0) {
-      on = e.time_ns;
-    } else if ((e.value & kDataDrive) != 0 && on >= 0) {
-      lengths.push_back(e.time_ns - on);
-      on = -1;
-    }
-  }
-  return lengths;
-}
+using testing::PulseLengthsNs;
 
 constexpr int64_t kMs = 1'000'000;
 
@@ -350,10 +329,10 @@ TEST(WriteScenario, AByteNeedingThreePulsesGetsThreeTrialPulsesAndOneClosingPuls
   // A 2764A at Fast speed: 4 ms trial pulses, a 2 ms closing pulse; one byte to program, in
   // a gang of four whose socket 1 holds the weak byte.
   Bench b;
-  Chip weak(7);
+  Chip weak = testing::ChipOfType(7);
   weak.SetWeakByte(0x40, 3);
   b.card.Insert(1, weak);
-  for (int socket = 2; socket <= 4; ++socket) b.card.Insert(socket, Chip(7));
+  for (int socket = 2; socket <= 4; ++socket) b.card.Insert(socket, testing::ChipOfType(7));
   b.FillBuffer(0, 0x2000, [](int32_t a) { return a == 0x40 ? uint8_t{0x5A} : uint8_t{0xFF}; });
   b.Run("7pg4wy");
   EXPECT_EQ(PulseLengthsNs(b.card.trace()),
@@ -369,7 +348,7 @@ TEST(WriteScenario, ADeadBitGetsTenTrialPulsesABellAndStopsTheProgramming) {
   // A 27256 at Fast speed (1 ms trial, no wait for the closing pulse): bytes 0 to FFh to
   // program, byte 80h with a bit that never programs.
   Bench b;
-  Chip dead(10);
+  Chip dead = testing::ChipOfType(10);
   dead.SetDeadBits(0x80, 0x01);
   b.card.Insert(1, dead);
   b.FillBuffer(0, 0x8000, [](int32_t a) { return a < 0x100 ? uint8_t(a & 0x7E) : uint8_t{0xFF}; });
@@ -396,7 +375,7 @@ TEST(WriteScenario, ADeadBitGetsTenTrialPulsesABellAndStopsTheProgramming) {
 
 TEST(WriteScenario, FFhBytesGetNoPulseButThePassStillRunsOnceWithTheVoltage) {
   Bench b;
-  b.card.Insert(1, Chip(6));
+  b.card.Insert(1, testing::ChipOfType(6));
   b.FillBuffer(0, 0x2000, [](int32_t a) { return a == 0x1FFE ? uint8_t{0x12} : uint8_t{0xFF}; });
   b.Run("6wy");
   EXPECT_EQ(PulseLengthsNs(b.card.trace()), (std::vector<int64_t>{8 * kMs, 4 * kMs}));
@@ -408,9 +387,9 @@ TEST(WriteScenario, FFhBytesGetNoPulseButThePassStillRunsOnceWithTheVoltage) {
 
 TEST(WriteScenario, AutoWithOneSocketNotBlankProgramsNothing) {
   Bench b;
-  Chip used(6);
+  Chip used = testing::ChipOfType(6);
   used.SetCell(0x1000, 0x7F);
-  for (int socket : {1, 2, 4}) b.card.Insert(socket, Chip(6));
+  for (int socket : {1, 2, 4}) b.card.Insert(socket, testing::ChipOfType(6));
   b.card.Insert(3, used);
   b.FillBuffer(0, 0x2000, Pattern);
   b.Run("6g4wa");
@@ -418,7 +397,7 @@ TEST(WriteScenario, AutoWithOneSocketNotBlankProgramsNothing) {
   EXPECT_EQ(Pulses(b.card.trace()), 0);
   EXPECT_EQ(b.Panel(4, 13, 27), "NO.3 --- error --- byte = 1");
   for (int socket : {1, 2, 4}) {
-    EXPECT_EQ(b.card.ChipIn(socket)->cells(), Chip(6).cells()) << socket;
+    EXPECT_EQ(b.card.ChipIn(socket)->cells(), testing::ChipOfType(6).cells()) << socket;
     EXPECT_EQ(b.Panel(4, 10 + socket, 19), "NO." + std::to_string(socket) + " ---  ok   --- ");
   }
   EXPECT_EQ(b.Panel(2, 8, 27), "Ready (Auto/Yes/Set/<ESC>)?");
@@ -426,7 +405,7 @@ TEST(WriteScenario, AutoWithOneSocketNotBlankProgramsNothing) {
 
 TEST(WriteScenario, EscStopsAfterTheCurrentByteOtherKeysAreSwallowedAndTheVoltageIsOff) {
   Bench b;
-  b.card.Insert(1, Chip(6));
+  b.card.Insert(1, testing::ChipOfType(6));
   b.FillBuffer(0, 0x2000, [](int32_t a) { return uint8_t(a < 0x100 ? 0x00 : 0xFF); });
   bool at_20h_voltage_on = false;
   b.console.OnKeyPoll([&] {
@@ -450,7 +429,7 @@ TEST(WriteScenario, EscStopsAfterTheCurrentByteOtherKeysAreSwallowedAndTheVoltag
 
 TEST(WriteScenario, TheAddressShownMovesOnEverySixteenBytesFromTheFirstMultiple) {
   Bench b;
-  b.card.Insert(1, Chip(6));
+  b.card.Insert(1, testing::ChipOfType(6));
   b.FillBuffer(0, 0x2000, [](int32_t) { return uint8_t{0xFF}; });
   std::vector<std::pair<int32_t, std::string>> shown;
   b.console.OnKeyPoll([&] {
@@ -468,19 +447,19 @@ TEST(CopyScenario, AGangOfThreeCopiesTheMasterFromSocket1AndASecondCopyReadsItNo
   Bench b;
   const Chip master = PatternedChip(6);
   b.card.Insert(1, master);
-  b.card.Insert(2, Chip(6));
-  b.card.Insert(3, Chip(6));
+  b.card.Insert(2, testing::ChipOfType(6));
+  b.card.Insert(3, testing::ChipOfType(6));
   b.card.Insert(4, PatternedChip(7));  // not in the gang: never touched
   size_t copy_from = 0, second_from = 0;
   b.console.TypeWhenWaiting("y", [&] {
     copy_from = b.TraceSize();
-    b.card.Insert(1, Chip(6));
+    b.card.Insert(1, testing::ChipOfType(6));
   });
   b.console.TypeWhenWaiting("y", [&] {
     second_from = b.TraceSize();
     for (int socket = 1; socket <= 3; ++socket) {
       EXPECT_EQ(b.card.ChipIn(socket)->cells(), master.cells()) << "first copy, socket " << socket;
-      b.card.Insert(socket, Chip(6));
+      b.card.Insert(socket, testing::ChipOfType(6));
     }
   });
   b.Run("6g3cy");

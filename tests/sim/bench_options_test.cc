@@ -59,10 +59,10 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   const std::vector<Case> cases{
       {{"--help"},
        "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1, --final-latches FILE)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --weak-bytes PERCENT)"},
       {{"--no-card", "extra"},
        "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1, --final-latches FILE)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --weak-bytes PERCENT)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -73,6 +73,12 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
       {{"--sockets", plain}, "--sockets: '" + plain + "' is not a directory"},
       {{"--sockets", dir.path().string()},
        "--sockets: '" + (dir.path() / "socket2.bin").string() + "' is not a regular file"},
+      {{"--log"}, "--log needs FILE"},
+      {{"--log="}, "--log needs a file"},
+      {{"--weak-bytes", "x"}, "--weak-bytes needs a whole percentage from 0 to 100, not 'x'"},
+      {{"--weak-bytes=101"}, "--weak-bytes needs a whole percentage from 0 to 100, not '101'"},
+      {{"--weak-bytes=-1"}, "--weak-bytes needs a whole percentage from 0 to 100, not '-1'"},
+      {{"--weak-bytes=5%"}, "--weak-bytes needs a whole percentage from 0 to 100, not '5%'"},
   };
   for (const Case& test : cases) {
     std::string error;
@@ -80,6 +86,33 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
     EXPECT_EQ(error, test.error);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
+  std::string error;
+  std::optional<BenchOptions> options = Parse({"--log", "faults.log", "--weak-bytes=15"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->log, std::filesystem::path("faults.log"));
+  EXPECT_EQ(options->weak_percent, 15);
+}
+
+TEST(BenchOptionsTest, ReadOnlyMastersAreAcceptedAndAWrongPartFileIsRefused) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "socket1.bin", {1, 2, 3});
+  std::filesystem::permissions(dir.path() / "socket1.bin", std::filesystem::perms::owner_read);
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::string error;
+  EXPECT_TRUE(Parse({"--sockets", dir.path().string()}, error)) << error;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+
+  testing::WriteFile(dir.path() / "socket3.type", {'2', '7', 'C', '2', '5', '6', '\n'});
+  EXPECT_TRUE(Parse({"--sockets", dir.path().string()}, error)) << error;
+  testing::WriteFile(dir.path() / "socket3.type", {'2', '7', '6', '4', 'B'});
+  EXPECT_FALSE(Parse({"--sockets", dir.path().string()}, error));
+  EXPECT_EQ(error.substr(0, error.find(" (")), "--sockets: '" +
+                                                   (dir.path() / "socket3.type").string() +
+                                                   "' names no chip the bench knows: '2764B'");
 }
 
 TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {

@@ -1,4 +1,4 @@
-// The chip on its own: cells, loading, pulse time, dead bits, damage.
+// The chip on its own: cells, loading, the pulse time its bytes need, dead bits, damage.
 #include "sim/chip.h"
 
 #include <gtest/gtest.h>
@@ -9,23 +9,23 @@
 namespace kavor::sim {
 namespace {
 
-constexpr int64_t kMs = 1'000'000;
+constexpr int64_t kUs = 1'000;
 
-TEST(ChipTest, ABlankChipHasTheSizeOfItsTypeAndIsErased) {
-  const std::vector<std::pair<int, int32_t>> sizes{{1, 0x800},    {3, 0x1000},  {6, 0x2000},
-                                                   {8, 0x4000},   {10, 0x8000}, {12, 0x10000},
-                                                   {14, 0x20000}, {15, 0x20000}};
-  for (const auto& [type, size] : sizes) {
-    const Chip chip(type);
-    EXPECT_EQ(chip.size(), size) << type;
-    EXPECT_EQ(chip.cells(), std::vector<uint8_t>(static_cast<size_t>(size), 0xFF)) << type;
+TEST(ChipTest, ABlankChipHasTheSizeOfItsPartAndIsErased) {
+  const std::vector<std::pair<const char*, int32_t>> sizes{
+      {"2716", 0x800},    {"2732A", 0x1000},   {"27C64", 0x2000},  {"27128", 0x4000},
+      {"27C256", 0x8000}, {"27512A", 0x10000}, {"27100", 0x20000}, {"27101", 0x20000}};
+  for (const auto& [part, size] : sizes) {
+    const Chip chip(part);
+    EXPECT_EQ(chip.size(), size) << part;
+    EXPECT_EQ(chip.cells(), std::vector<uint8_t>(static_cast<size_t>(size), 0xFF)) << part;
   }
-  EXPECT_THROW(Chip(0), std::invalid_argument);
-  EXPECT_THROW(Chip(16), std::invalid_argument);
+  EXPECT_THROW(Chip("2717"), std::invalid_argument);
+  EXPECT_THROW(Chip(""), std::invalid_argument);
 }
 
 TEST(ChipTest, LoadTakesTheFirstSizeBytesAndErasesPastTheEnd) {
-  Chip chip(1);
+  Chip chip("2716");
   chip.SetCell(5, 0x00);
   chip.Load(std::vector<uint8_t>{1, 2, 3});
   EXPECT_EQ(chip.Cell(0), 1);
@@ -40,44 +40,77 @@ TEST(ChipTest, LoadTakesTheFirstSizeBytesAndErasesPastTheEnd) {
   EXPECT_EQ(chip.Cell(0x800), 0x11) << "addresses wrap at the size";
 }
 
-TEST(ChipTest, AHealthyByteNeedsTheShortestTrialPulseOfItsType) {
-  const std::vector<std::pair<int, int64_t>> needs{
-      {1, 12 * kMs}, {2, 12 * kMs}, {3, 5 * kMs}, {6, 4 * kMs}, {7, 4 * kMs}, {8, 2 * kMs},
-      {9, 2 * kMs},  {10, kMs},     {13, kMs},    {14, kMs},    {15, kMs}};
-  for (const auto& [type, need] : needs) {
-    Chip chip(type);
-    EXPECT_EQ(chip.NeededNs(0), need) << type;
-    EXPECT_FALSE(chip.Pulse(0, 0x00, need - 1)) << type;
-    EXPECT_TRUE(chip.Pulse(0, 0x00, 1)) << "time adds up, type " << type;
-    EXPECT_EQ(chip.Cell(0), 0x00);
+TEST(ChipTest, EachHealthyByteNeedsItsOwnSeededShareOfTheCellPulse) {
+  for (const ChipType& type : ChipTable()) {
+    SCOPED_TRACE(type.part);
+    const Chip chip(type, 7);
+    const int64_t pulse = type.cell_pulse_us * kUs;
+    int64_t least = pulse, most = 0;
+    for (int32_t a = 0; a < 0x800; ++a) {
+      least = std::min(least, chip.NeededNs(a));
+      most = std::max(most, chip.NeededNs(a));
+    }
+    EXPECT_EQ(least, pulse * 30 / 100) << "the spread reaches 30%";
+    EXPECT_EQ(most, pulse * 90 / 100) << "and 90%, no further";
   }
+  // The seed decides, and the same seed repeats.
+  const Chip a("2764", 1), b("2764", 1), other("2764", 2);
+  int same = 0, differ = 0;
+  for (int32_t address = 0; address < 64; ++address) {
+    same += a.NeededNs(address) == b.NeededNs(address);
+    differ += a.NeededNs(address) != other.NeededNs(address);
+  }
+  EXPECT_EQ(same, 64);
+  EXPECT_GT(differ, 48);
+  EXPECT_NE(SeedOf(1, "dir/socket1.bin"), SeedOf(2, "dir/socket1.bin"));
+  EXPECT_NE(SeedOf(1, "dir/socket1.bin"), SeedOf(1, "other/socket1.bin"));
+}
+
+TEST(ChipTest, AMarginalChipHasThatShareOfBytesNeedingTwoOrThreePulses) {
+  Chip chip("27C256", 3);
+  chip.SetWeakShare(20);
+  const int64_t pulse = chip.type().cell_pulse_us * kUs;
+  int by_pulses[4] = {};
+  for (int32_t a = 0; a < chip.size(); ++a) {
+    const int64_t need = chip.NeededNs(a);
+    by_pulses[(need + pulse - 1) / pulse] += 1;  // whole cell pulses it takes
+  }
+  EXPECT_EQ(by_pulses[0], 0);
+  EXPECT_NEAR(by_pulses[1], chip.size() * 80 / 100, chip.size() / 50);
+  EXPECT_NEAR(by_pulses[2], chip.size() * 10 / 100, chip.size() / 50);
+  EXPECT_NEAR(by_pulses[3], chip.size() * 10 / 100, chip.size() / 50);
+}
+
+TEST(ChipTest, PulseTimeAddsUpAndStartsAgainAfterAByteTakes) {
+  Chip chip("2764", 5);
+  chip.SetWeakByte(0, 2);
+  const int64_t pulse = 4000 * kUs;
+  EXPECT_FALSE(chip.Pulse(0, 0xF0, pulse));
+  EXPECT_TRUE(chip.Pulse(0, 0xF0, pulse)) << "a weak byte of two pulses";
+  EXPECT_FALSE(chip.Pulse(0, 0x0F, pulse)) << "a new count of two";
+  EXPECT_EQ(chip.Cell(0), 0xF0);
+  const int64_t need = chip.NeededNs(1);
+  EXPECT_FALSE(chip.Pulse(1, 0x00, need - 1));
+  EXPECT_TRUE(chip.Pulse(1, 0x00, 1));
+  EXPECT_EQ(chip.Cell(1), 0x00);
 }
 
 TEST(ChipTest, BitsOnlyGoFromOneToZeroAndDeadBitsKeepTheirValue) {
-  Chip chip(6);
+  Chip chip("2764");
   chip.SetCell(0, 0x3C);
-  EXPECT_TRUE(chip.Pulse(0, 0xF0, 4 * kMs));
+  EXPECT_TRUE(chip.Pulse(0, 0xF0, 4000 * kUs));
   EXPECT_EQ(chip.Cell(0), 0x30);
   chip.SetDeadBits(1, 0x81);
-  EXPECT_TRUE(chip.Pulse(1, 0x00, 4 * kMs));
+  EXPECT_TRUE(chip.Pulse(1, 0x00, 4000 * kUs));
   EXPECT_EQ(chip.Cell(1), 0x81);
-  EXPECT_TRUE(chip.Pulse(1, 0x00, 40 * kMs));
+  EXPECT_TRUE(chip.Pulse(1, 0x00, 40000 * kUs));
   EXPECT_EQ(chip.Cell(1), 0x81) << "never, however long";
 }
 
-TEST(ChipTest, TimeStartsAgainAfterAByteTakes) {
-  Chip chip(6);
-  chip.SetWeakByte(0, 2);
-  EXPECT_FALSE(chip.Pulse(0, 0xF0, 4 * kMs));
-  EXPECT_TRUE(chip.Pulse(0, 0xF0, 4 * kMs));
-  EXPECT_FALSE(chip.Pulse(0, 0x0F, 4 * kMs)) << "a new count of two";
-  EXPECT_EQ(chip.Cell(0), 0xF0);
-}
-
 TEST(ChipTest, ADamagedChipNeverProgramsAndOutputsGarbage) {
-  Chip chip(7);
+  Chip chip("2764A");
   chip.Damage();
-  EXPECT_FALSE(chip.Pulse(0, 0x00, 100 * kMs));
+  EXPECT_FALSE(chip.Pulse(0, 0x00, 100000 * kUs));
   EXPECT_EQ(chip.Cell(0), 0xFF);
   int garbage = 0;
   for (int32_t a = 0; a < 16; ++a) garbage += chip.Output(a) != chip.Cell(a);

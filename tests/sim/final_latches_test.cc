@@ -8,6 +8,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
+#include "testing/chip_of_type.h"
 
 namespace kavor::sim {
 namespace {
@@ -27,7 +28,7 @@ TEST(FinalLatchesTest, TheOptionTakesAFile) {
 TEST(FinalLatchesTest, AWriteFromASignalSetsTheLatchAloneAndTouchesNothingElse) {
   VirtualClock clock;
   SimCard card(clock);
-  card.Insert(1, Chip(6));
+  card.Insert(1, testing::ChipOfType(6));
   card.SetTrace(true);
   // The 2764 in program mode, voltage on, the data driven, a pulse running.
   card.Out(0x398, 0xFF);

@@ -109,6 +109,7 @@ TEST_F(SimCardTest, PresenceIsNot6FhAndAnAbsentCardReads6FhEverywhere) {
 
 TEST_F(SimCardTest, AccessesOutsideTheCardOrAtOddAddressesAreRecordedAndIgnored) {
   clock.Advance(500);
+  int64_t accesses = 0;
   for (uint16_t port : {0x38E, 0x391, 0x393, 0x397, 0x399, 0x39A, 0x3F8}) {
     card.ClearFaults();
     card.Out(port, 0x00);
@@ -117,7 +118,8 @@ TEST_F(SimCardTest, AccessesOutsideTheCardOrAtOddAddressesAreRecordedAndIgnored)
     EXPECT_EQ(f.kind, FaultKind::kBadPort);
     EXPECT_EQ(f.port, port);
     EXPECT_EQ(f.socket, 0);
-    EXPECT_EQ(f.time_ns, 500);
+    EXPECT_EQ(f.time_ns, 500 + 1000 * accesses) << "each access before took a bus cycle";
+    accesses += 2;
     EXPECT_EQ(card.In(port), 0xFF) << port;
     EXPECT_EQ(card.faults().size(), 2u) << "the read is recorded too";
   }
@@ -127,14 +129,15 @@ TEST_F(SimCardTest, AccessesOutsideTheCardOrAtOddAddressesAreRecordedAndIgnored)
   EXPECT_EQ(card.data_out(), 0xFF);
 }
 
-TEST_F(SimCardTest, ALatchAWriteThatLeavesVppIdleEqualToVppSwitchIsRecordedOnce) {
+TEST_F(SimCardTest, VppSwitchAndVppIdleBothSetIsTheOneConflictingStateAndRecordedOnce) {
   struct Case {
     uint8_t a;
     bool fault;
   };
-  // From 0Fh (VppIdle set, VppSwitch clear): bit 2 VppIdle, bit 4 VppSwitch.
-  const std::vector<Case> cases{{0x1B, false}, {0x0B, true},  {0x5B, false},
-                                {0x1F, true},  {0x0F, false}, {0x0E, false}};
+  // From 0Fh (VppIdle set, VppSwitch clear): bit 2 VppIdle, bit 4 VppSwitch. Both clear
+  // is the read level, as with VppIdle set.
+  const std::vector<Case> cases{{0x1B, false}, {0x0B, false}, {0x5B, false},
+                                {0x1F, true},  {0x0F, false}, {0x5F, true}};
   for (const Case& test : cases) {
     card.Out(kA, 0x0F);
     card.ClearFaults();
@@ -142,14 +145,14 @@ TEST_F(SimCardTest, ALatchAWriteThatLeavesVppIdleEqualToVppSwitchIsRecordedOnce)
     card.Out(kA, test.a ^ 0x01);  // a counter clock edge in the same state adds nothing
     EXPECT_EQ(card.faults().size(), test.fault ? 1u : 0u) << std::hex << int(test.a);
     if (test.fault) {
-      EXPECT_EQ(card.faults().front().kind, FaultKind::kVppIdleEqualsSwitch);
+      EXPECT_EQ(card.faults().front().kind, FaultKind::kVppConflict);
       EXPECT_EQ(card.faults().front().value, test.a);
     }
   }
 }
 
 TEST_F(SimCardTest, ChipsDriveInReadModeTheyAndTogetherAndSeeTheCounterModuloTheirSize) {
-  Chip a(6), b(6), small(1);  // two 2764, one 2716
+  Chip a("2764"), b("2764"), small("2716");
   a.SetCell(0x801, 0xF0);
   b.SetCell(0x801, 0x3C);
   a.SetCell(1, 0x11);
@@ -169,7 +172,9 @@ TEST_F(SimCardTest, ChipsDriveInReadModeTheyAndTogetherAndSeeTheCounterModuloThe
   }
   card.Out(kB, 0xC3);
   EXPECT_EQ(card.In(kDataIn), 0xFF) << "outputs off: nothing drives";
-  EXPECT_TRUE(card.faults().empty());
+  ASSERT_EQ(card.faults().size(), 1u) << "two chips driving different bytes";
+  EXPECT_EQ(card.faults()[0].kind, FaultKind::kChipContention);
+  EXPECT_EQ(card.faults()[0].socket, 2);
 
   // The 2716 under its own layout sees 801h as address 1.
   Run({{kC, 0xFF}, {kB, 0x81}, {kC, 0xFB}});
@@ -177,7 +182,7 @@ TEST_F(SimCardTest, ChipsDriveInReadModeTheyAndTogetherAndSeeTheCounterModuloThe
 }
 
 TEST_F(SimCardTest, AnEnabledChipUnderAnotherLayoutStaysSilentAndIsRecordedOnce) {
-  Chip chip(7);  // a 2764A wants layout 3
+  Chip chip("2764A");  // wants layout 3
   chip.SetCell(0, 0x5A);
   card.Insert(2, chip);
   Run({{kB, 0x84}, {kA, 0x0C}});
@@ -198,7 +203,7 @@ TEST_F(SimCardTest, AnEnabledChipUnderAnotherLayoutStaysSilentAndIsRecordedOnce)
 }
 
 TEST_F(SimCardTest, TheCardDrivingWhileAChipDrivesIsABusConflict) {
-  card.Insert(1, Chip(6));
+  card.Insert(1, Chip("2764"));
   Run({{kB, 0x83}, {kA, 0x2C}, {kC, 0xFE}, {kDataOut, 0x00}});
   EXPECT_TRUE(card.faults().empty());
   card.Out(kB, 0x03);
@@ -221,10 +226,11 @@ TEST_F(SimCardTest, TheTraceRecordsEveryAccessWithItsTimeOnlyWhileOn) {
   card.In(0x391);
   card.SetTrace(false);
   card.In(kDataIn);
-  EXPECT_EQ(card.trace(), (std::vector<TraceEntry>{{1000, true, kB, 0x7F},
-                                                   {1250, true, kDataOut, 0x42},
-                                                   {1250, false, kDataIn, 0x42},
-                                                   {1250, false, 0x391, 0xFF}}));
+  // Bus time: the clock's time, and 1 us for every access before (two before the trace).
+  EXPECT_EQ(card.trace(), (std::vector<TraceEntry>{{3000, true, kB, 0x7F},
+                                                   {4250, true, kDataOut, 0x42},
+                                                   {5250, false, kDataIn, 0x42},
+                                                   {6250, false, 0x391, 0xFF}}));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// The card's timing: data is valid only the chip's access time after the counter settled or
+// its enables went low, every access takes a bus cycle, and the counting step is long enough
+// for every part and no longer than twice what the slowest needs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "card/registers.h"
+#include "sim/chip_table.h"
+#include "testing/test_machine.h"
+#include "types/catalogue.h"
+
+namespace kavor::sim {
+namespace {
+
+uint8_t Pattern(int32_t address) {
+  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
+}
+
+// Reads [first, last] of socket 1 as the read and verify operations walk it, and counts
+// the bytes that differ from the chip's cells.
+int ReadDiffering(testing::TestMachine& m, int32_t first, int32_t last) {
+  Context& c = m.context;
+  const Chip& chip = *m.card.ChipIn(1);
+  BeginRead(c);
+  c.state.Socket = 0;
+  SelectSocket(c);
+  for (int32_t a = 0; a < first; ++a) NextAddress(c);
+  int differing = 0;
+  for (int32_t a = first; a <= last; ++a) {
+    differing += ReadData(c) != chip.Cell(a);
+    NextAddress(c);
+  }
+  ReleaseCard(c);
+  return differing;
+}
+
+void InsertPatterned(testing::TestMachine& m, int16_t type) {
+  Chip chip = testing::ChipOfType(type);
+  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
+  m.card.Insert(1, chip);
+}
+
+TEST(TimingTest, ThirtyNineStepsAreTwiceTheWorstSettlingNeedRoundedUpToAStep) {
+  EXPECT_EQ(WorstSettlingNs(), 450 + 765) << "a 450 ns part behind the counter's ripple";
+  EXPECT_GE(kAddressSettleSteps * kCountStepNs, 2 * WorstSettlingNs());
+  EXPECT_LT(kAddressSettleSteps * (kCountStepNs - 1), 2 * WorstSettlingNs());
+}
+
+TEST(TimingTest, EveryTypeReadsAndVerifiesWithNoUnsettledReadAtTheStepLength) {
+  for (const EpromType& type : TypeCatalogue()) {
+    SCOPED_TRACE(::testing::Message() << "type " << type.index);
+    testing::TestMachine m;
+    InsertPatterned(m, type.index);
+    m.Configure(type.index);
+    const int32_t last = std::min(type.top, 0x3FFF);
+    EXPECT_EQ(ReadDiffering(m, 0, last), 0) << "read";
+    EXPECT_EQ(ReadDiffering(m, 0, last), 0) << "verify";
+    EXPECT_EQ(ReadDiffering(m, type.top - 0x10, type.top), 0) << "from a later start";
+    EXPECT_TRUE(m.card.faults().empty());
+  }
+}
+
+TEST(TimingTest, AStepAQuarterAsLongReadsUnsettledBitsOfTheSlowestPartsOnly) {
+  for (const EpromType& type : TypeCatalogue()) {
+    SCOPED_TRACE(::testing::Message() << "type " << type.index);
+    testing::TestMachine m(Program::kProgrammer, kCountStepNs / 4);
+    InsertPatterned(m, type.index);
+    m.Configure(type.index);
+    const bool slowest = m.card.ChipIn(1)->type().access_ns == 450;
+    const int differing = ReadDiffering(m, 0, 0x100);
+    if (slowest) {
+      // Every byte after a counter step; the first, at address 0, had no step to settle from.
+      EXPECT_EQ(differing, 0x100);
+      EXPECT_EQ(m.card.FaultCount(FaultKind::kUnsettledRead), 0x100);
+      EXPECT_TRUE(m.card.HasFault(FaultKind::kUnsettledRead, 1));
+    } else {
+      EXPECT_EQ(differing, 0);
+      EXPECT_TRUE(m.card.faults().empty());
+    }
+  }
+}
+
+TEST(TimingTest, AReadRightAfterTheCounterStepsIsUnsettledAndOneAfterTheWaitIsNot) {
+  testing::TestMachine m;
+  InsertPatterned(m, 6);
+  m.Configure(6);
+  Context& c = m.context;
+  BeginRead(c);
+  SelectSocket(c);
+  EXPECT_EQ(ReadData(c), Pattern(0)) << "chip enable low one access before: 500 ns >= 450";
+  WriteLatch(c, Latch::kA, static_cast<uint8_t>(LatchShadow(c, Latch::kA) | kCounterClock));
+  WriteLatch(c, Latch::kA, static_cast<uint8_t>(LatchShadow(c, Latch::kA) & ~kCounterClock));
+  EXPECT_NE(ReadData(c), Pattern(1)) << "no wait after the step";
+  EXPECT_EQ(m.card.FaultCount(FaultKind::kUnsettledRead), 1);
+  m.clock.Count(kAddressSettleSteps);
+  EXPECT_EQ(ReadData(c), Pattern(1));
+  EXPECT_EQ(m.card.FaultCount(FaultKind::kUnsettledRead), 1);
+  ReleaseCard(c);
+}
+
+}  // namespace
+}  // namespace kavor::sim
