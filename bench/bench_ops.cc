@@ -6,23 +6,17 @@
 #include <cstdint>
 
 #include "buffer/walk.h"
-#include "card/card.h"
 #include "ops/read.h"
 #include "ops/verify.h"
-#include "platform/pc_memory.h"
-#include "platform/posix_disk.h"
-#include "platform/virtual_clock.h"
-#include "sim/sim_card.h"
-#include "state/context.h"
-#include "testing/chip_of_type.h"
-#include "testing/scripted_console.h"
+#include "testing/patterned_chip.h"
+#include "testing/test_machine.h"
 #include "typeselect/select.h"
 
 namespace kavor {
 namespace {
 
-// The programmer after start-up with the type of `type_key` applied, its chips in sockets
-// 1 to `sockets`.
+// The programmer after start-up with the type of `type_key` applied, patterned chips in
+// sockets 1 to `sockets`, the card driven directly.
 struct Bench {
   Bench(uint8_t type_key, int type_index, int sockets) {
     InitCard(context);
@@ -31,18 +25,21 @@ struct Bench {
     ApplyEpromType(context);
     context.state.GangSize = static_cast<uint16_t>(sockets);
     for (int socket = 1; socket <= sockets; ++socket) {
-      sim::Chip chip = testing::ChipOfType(type_index);
-      for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, static_cast<uint8_t>(a * 31));
-      card.Insert(socket, chip);
+      machine.card.Insert(socket, testing::PatternedChip(type_index));
     }
   }
 
-  ScriptedConsole console;
-  VirtualClock clock;
-  sim::SimCard card{clock};
-  PcMemory memory;
-  PosixDisk disk;
-  Context context{console, card, clock, memory, disk};
+  // Real work first: a read gives the chips' known check sum and the card records no fault.
+  bool ReadsItsChips() {
+    console.Type("y\x1b");
+    ReadEprom(context);
+    return context.state.CheckSum == testing::PatternCheckSum(context.state.EpromTop + 1) &&
+           machine.card.faults().empty();
+  }
+
+  testing::TestMachine machine;
+  ScriptedConsole& console = machine.console;
+  Context context = machine.DirectContext();
 };
 
 // One operation per iteration, as the operator runs it: Y at the prompt, then Esc.
@@ -62,14 +59,15 @@ void RunOperation(benchmark::State& state, Bench& bench, void (*operation)(Conte
 
 void BM_Read27101(benchmark::State& state) {
   Bench bench('F', 15, 1);
+  if (!bench.ReadsItsChips()) return state.SkipWithError("the read is not the chip's");
   RunOperation(state, bench, ReadEprom, 0x20000, 1);
 }
 BENCHMARK(BM_Read27101)->Unit(benchmark::kMillisecond);
 
 void BM_Verify27512FourSockets(benchmark::State& state) {
   Bench bench('C', 12, 4);
-  bench.console.Type("y\x1b");
-  ReadEprom(bench.context);  // the buffer holds the chips' content: every byte compares equal
+  // The buffer holds the chips' content: every byte compares equal.
+  if (!bench.ReadsItsChips()) return state.SkipWithError("the read is not the chips'");
   RunOperation(state, bench, VerifyEprom, 0x10000, 4);
 }
 BENCHMARK(BM_Verify27512FourSockets)->Unit(benchmark::kMillisecond);

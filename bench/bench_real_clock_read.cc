@@ -11,6 +11,7 @@
 #include "buffer/walk.h"
 #include "card/card.h"
 #include "ops/read.h"
+#include "testing/patterned_chip.h"
 #include "testing/tallying_clock.h"
 #include "testing/test_machine.h"
 #include "typeselect/select.h"
@@ -20,24 +21,14 @@ namespace {
 
 using testing::TallyingClock;
 
-uint8_t Pattern(int32_t address) {
-  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
-}
-
 void BM_Read27101RealClock(benchmark::State& state) {
   TallyingClock clock;
   testing::TestMachine machine(&clock);
-  machine.ports.SetRecording(false);
   ScriptedConsole& console = machine.console;
   sim::SimCard& card = machine.card;
-  Context& context = machine.context;
-  sim::Chip chip = testing::ChipOfType(15);
-  int32_t expected_sum = 0;
-  for (int32_t a = 0; a < chip.size(); ++a) {
-    chip.SetCell(a, Pattern(a));
-    expected_sum = (expected_sum + Pattern(a)) & 0xFFFF;
-  }
-  card.Insert(1, chip);
+  Context context = machine.DirectContext();
+  card.Insert(1, testing::PatternedChip(15));
+  const int32_t expected_sum = testing::PatternCheckSum(0x20000);
   InitCard(context);
   context.state.BufferSegment = kLowerBankSegment;
   context.state.Key = 'F';

@@ -8,14 +8,8 @@
 #include <vector>
 
 #include "card/card.h"
-#include "card/type_config.h"
-#include "platform/pc_memory.h"
-#include "platform/posix_disk.h"
-#include "platform/virtual_clock.h"
-#include "sim/bench_options.h"
-#include "sim/sim_card.h"
-#include "state/context.h"
-#include "testing/scripted_console.h"
+#include "testing/patterned_chip.h"
+#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {
@@ -23,39 +17,46 @@ namespace {
 constexpr int16_t k27101 = 15;
 constexpr int32_t kBytes = 0x20000;
 
-// The bench as programmer-sim sets it up (four sockets in memory), configured for the 27101.
+// A patterned 27101 in socket 1, the card configured for it and driven directly.
 struct Bench {
   Bench() {
-    sim::SetUpBench(card, {});
+    machine.card.Insert(1, testing::PatternedChip(k27101));
     InitCard(context);
     context.state.TypeIndex = k27101;
     ConfigureForType(context);
   }
 
-  ScriptedConsole console;
-  VirtualClock clock;
-  sim::SimCard card{clock};
-  PcMemory memory;
-  PosixDisk disk;
-  Context context{console, card, clock, memory, disk};
+  testing::TestMachine machine;
+  Context context = machine.DirectContext();
 };
+
+// One pass over the whole chip as the read operation walks it; the check sum of the bytes.
+int32_t ReadPass(Context& c, std::vector<uint8_t>& bytes) {
+  int32_t sum = 0;
+  BeginRead(c);
+  c.state.Socket = 0;
+  SelectSocket(c);
+  for (int32_t address = 0; address < kBytes; ++address) {
+    bytes[static_cast<size_t>(address)] = ReadData(c);
+    sum = (sum + ReadData(c)) & 0xFFFF;
+    NextAddress(c);
+  }
+  ReleaseCard(c);
+  return sum;
+}
 
 void BM_Read27101ThroughTheCard(benchmark::State& state) {
   Bench bench;
   Context& c = bench.context;
   std::vector<uint8_t> bytes(kBytes);
+  // Real work first: the pass reads the chip's known check sum, with no card fault.
+  if (ReadPass(c, bytes) != testing::PatternCheckSum(kBytes) ||
+      !bench.machine.card.faults().empty()) {
+    return state.SkipWithError("the pass does not read the chip");
+  }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    uint32_t sum = 0;
-    BeginRead(c);
-    c.state.Socket = 0;
-    SelectSocket(c);
-    for (int32_t address = 0; address < kBytes; ++address) {
-      bytes[static_cast<size_t>(address)] = ReadData(c);
-      sum = (sum + ReadData(c)) & 0xFFFF;
-      NextAddress(c);
-    }
-    ReleaseCard(c);
+    const int32_t sum = ReadPass(c, bytes);
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(bytes.data());
   }

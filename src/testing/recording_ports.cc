@@ -3,13 +3,17 @@
 namespace kavor {
 
 uint8_t RecordingPorts::In(uint16_t port) {
+  if (!recording_ && answers_.empty() && inner_ != nullptr) return inner_->In(port);
   uint8_t value = inner_ != nullptr ? inner_->In(port) : 0xFF;
-  if (const auto it = answers_.find(port); it != answers_.end()) value = it->second;
+  if (!answers_.empty()) {
+    if (const auto it = answers_.find(port); it != answers_.end()) value = it->second;
+  }
   Record({false, port, value});
   return value;
 }
 
 void RecordingPorts::Out(uint16_t port, uint8_t value) {
+  if (!recording_ && inner_ != nullptr) return inner_->Out(port, value);
   Record({true, port, value});
   if (inner_ != nullptr) inner_->Out(port, value);
 }

@@ -32,6 +32,8 @@ struct TestMachine {
         context(console, ports, time, memory, disk, program) {}
 
   Screen& screen() { return console.screen(); }
+  // A context of its own on the card itself, past the recording: what benchmarks time.
+  Context DirectContext() { return Context(console, card, time, memory, disk, context.program); }
   GlobalState& state() { return context.state; }
 
   // The card brought up and set up for a type at a speed, as the type selection leaves it.

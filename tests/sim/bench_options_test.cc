@@ -121,7 +121,11 @@ TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {
   EXPECT_EQ(SocketImagePath(dir.path(), 3), dir.path() / "socket3.bin");
   VirtualClock clock;
   SimCard card(clock);
-  SetUpBench(card, {dir.path(), true, true, std::nullopt});
+  BenchOptions options;
+  options.sockets = dir.path();
+  options.no_card = true;
+  options.virtual_clock = true;
+  SetUpBench(card, options);
   EXPECT_EQ(card.In(0x394), 0x6F) << "--no-card";
   card.SetPresent(true);
   // The 2764 read state of socket 4: layout 3, outputs on, counter at 0, socket 4 enabled.
