@@ -76,18 +76,22 @@ CardIdleGuard::CardIdleGuard(Ports& ports, std::span<const PortWrite> writes, vo
 }
 
 CardIdleGuard::~CardIdleGuard() {
+  // The card is idled while the handlers are still in place: an end signal arriving in the
+  // middle idles it all the same before the program ends.
+  if (g_guarding.load() && std::uncaught_exceptions() > exceptions_at_start_) {
+    for (size_t i = 0; i < g_write_count; ++i) {
+      try {
+        g_ports->Out(g_writes[i].port, g_writes[i].value);
+      } catch (...) {
+        // The program is ending on an exception already; the other writes still go out.
+      }
+    }
+    if (g_at_signal != nullptr) g_at_signal();
+  }
+  g_guarding = false;
   for (size_t i = 0; i < kEndSignals.size(); ++i) {
     if (g_installed[i]) sigaction(kEndSignals[i], &g_previous[i], nullptr);
     g_installed[i] = false;
-  }
-  if (!g_guarding.exchange(false)) return;
-  if (std::uncaught_exceptions() <= exceptions_at_start_) return;
-  for (size_t i = 0; i < g_write_count; ++i) {
-    try {
-      g_ports->Out(g_writes[i].port, g_writes[i].value);
-    } catch (...) {
-      // The program is ending on an exception already; the other writes still go out.
-    }
   }
 }
 

@@ -22,8 +22,8 @@ class CardIdleGuard {
   // `at_signal` runs, which must be async-signal-safe too. One guard at a time; `ports`
   // must outlive it.
   CardIdleGuard(Ports& ports, std::span<const PortWrite> writes, void (*at_signal)() = nullptr);
-  // When an exception is leaving, `writes` go out through ports.Out. The handlers that were
-  // there before are put back.
+  // When an exception is leaving, `writes` go out through ports.Out and `at_signal` runs,
+  // before the handlers that were there before are put back.
   ~CardIdleGuard();
   CardIdleGuard(const CardIdleGuard&) = delete;
   CardIdleGuard& operator=(const CardIdleGuard&) = delete;
