@@ -344,6 +344,34 @@ TEST(WriteScenario, AByteNeedingThreePulsesGetsThreeTrialPulsesAndOneClosingPuls
   }
 }
 
+TEST(WriteScenario, AMarginalChipBehindAHealthySocket1FailsItsVerifyRowUntilASecondPass) {
+  // The program decides on socket 1's read-back: a healthy chip there takes every byte at
+  // the first trial pulse, so at Fast speed the weak bytes of the marginal chip in socket 2
+  // get one trial and one closing pulse only, and its verify row says so. The next pass
+  // gives them more.
+  Bench b;
+  b.card.Insert(1, testing::ChipOfType(7));
+  Chip marginal = testing::ChipOfType(7);
+  marginal.SetWeakShare(20);
+  b.card.Insert(2, marginal);
+  b.FillBuffer(0, 0x2000, [](int32_t a) { return static_cast<uint8_t>(a & 0x7F); });
+  b.Run("7pg2wy");
+  EXPECT_EQ(b.Panel(4, 11, 19), "NO.1 ---  ok   --- ");
+  const std::string row = b.Panel(4, 12, 26);
+  EXPECT_EQ(row.substr(0, 26), "NO.2 --- error --- byte = ") << row;
+  const int32_t bad = std::stoi(b.Panel(30, 12, 5), nullptr, 16);
+  EXPECT_GT(bad, 0x2000 / 10) << "about a fifth of the bytes are weak";
+  EXPECT_LT(bad, 0x2000 / 3);
+  EXPECT_EQ(b.Bells(), 1 + 3 + 2 + 1) << "the type screen, P, G, and the error row";
+
+  // The same chips, written again from the main menu.
+  b.console.Type("wy");
+  EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+  EXPECT_EQ(b.Panel(4, 11, 19), "NO.1 ---  ok   --- ");
+  EXPECT_EQ(b.Panel(4, 12, 19), "NO.2 ---  ok   --- ") << "the second pass programs them";
+  EXPECT_TRUE(b.Faults().empty());
+}
+
 TEST(WriteScenario, ADeadBitGetsTenTrialPulsesABellAndStopsTheProgramming) {
   // A 27256 at Fast speed (1 ms trial, no wait for the closing pulse): bytes 0 to FFh to
   // program, byte 80h with a bit that never programs.
