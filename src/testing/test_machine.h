@@ -23,6 +23,11 @@ struct TestMachine {
   explicit TestMachine(Program program = Program::kProgrammer, int64_t step_ns = kCountStepNs)
       : TestMachine(nullptr, program, step_ns) {}
   // A machine on another clock (a benchmark's real one); `clock` then stays unused.
+  // A machine whose ports stand in front of `card_ports` (a test's own double) instead of
+  // the simulated card.
+  explicit TestMachine(Ports& card_ports) : TestMachine(nullptr) {
+    ports = RecordingPorts(&card_ports, &time);
+  }
   explicit TestMachine(Clock* time_, Program program = Program::kProgrammer,
                        int64_t step_ns = kCountStepNs)
       : clock(step_ns),

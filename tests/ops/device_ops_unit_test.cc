@@ -98,12 +98,10 @@ class FlickeringPorts : public Ports {
 };
 
 TEST(ReadPassTest, TheBufferKeepsTheFirstReadingAndTheSumCountsTheSecond) {
-  ScriptedConsole console;
-  FlickeringPorts ports;
-  VirtualClock clock;
-  PcMemory memory;
-  PosixDisk disk;
-  Context c(console, ports, clock, memory, disk);
+  FlickeringPorts flickering;
+  testing::TestMachine machine(flickering);
+  Context& c = machine.context;
+  PcMemory& memory = machine.memory;
   InitCard(c);
   c.state.BufferSegment = 0x4000;
   c.state.EpromStart = 0x10;
