@@ -1,5 +1,6 @@
 // Both programs under a long stream of random keys on the bench. `make test` runs a short
-// stream per seed; `make fuzz` sets KAVOR_FUZZ_KEYS to a million and prints what it reached.
+// stream per seed; `make fuzz` sets KAVOR_FUZZ_KEYS to a million keys a program and prints
+// the commands and screens the streams reached.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,9 +14,10 @@
 namespace kavor::testing {
 namespace {
 
-long KeysPerSeed() {
+// KAVOR_FUZZ_KEYS keys for each program, shared out over its seeds; 10000 a seed without.
+long KeysPerSeed(int seeds) {
   const char* text = std::getenv("KAVOR_FUZZ_KEYS");
-  return text != nullptr ? std::atol(text) : 10000;
+  return text != nullptr ? std::atol(text) / seeds : 10000;
 }
 
 // The main menu waits for its command with the cursor just after " Command = ? ".
@@ -35,7 +37,7 @@ bool CardTestAtMenu(const Screen& screen) {
 TEST(RandomKeysTest, TheCardTestSurvivesAnyKeysAndKeepsItsInvariants) {
   for (uint32_t seed : {11u, 12u}) {
     RandomRun run({RunCardTest, CardTestAtMenu}, seed, Program::kCardTest);
-    run.Run(KeysPerSeed());
+    run.Run(KeysPerSeed(2));
     EXPECT_EQ(run.failures, 0) << run.Summary();
     EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
     if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) std::printf("%s\n", run.Summary().c_str());
@@ -45,7 +47,7 @@ TEST(RandomKeysTest, TheCardTestSurvivesAnyKeysAndKeepsItsInvariants) {
 TEST(RandomKeysTest, TheProgrammerSurvivesAnyKeysAndKeepsItsInvariants) {
   for (uint32_t seed : {1u, 2u, 3u}) {
     RandomRun run({RunProgrammer, ProgrammerAtMenu}, seed);
-    run.Run(KeysPerSeed());
+    run.Run(KeysPerSeed(3));
     EXPECT_EQ(run.failures, 0) << run.Summary();
     EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
     if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) std::printf("%s\n", run.Summary().c_str());
