@@ -10,28 +10,12 @@
 #include "card_test_machine.h"
 #include "support/latch_writes.h"
 #include "support/screen_checks.h"
+#include "testing/patterned_chip.h"
 
 namespace kavor::testing {
 namespace {
 
 using sim::Chip;
-
-// Scattered bytes whose sums are no round numbers.
-uint8_t Pattern(int32_t address) {
-  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
-}
-
-Chip PatternedChip(int type_index) {
-  Chip chip = testing::ChipOfType(type_index);
-  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
-  return chip;
-}
-
-int32_t PatternSum(int32_t size) {
-  int32_t sum = 0;
-  for (int32_t a = 0; a < size; ++a) sum = (sum + Pattern(a)) % 0x10000;
-  return sum;
-}
 
 std::string Enters(int count) {
   return std::string(static_cast<size_t>(count), '\r');
@@ -136,7 +120,7 @@ TEST(CardTestProgram, Test1ReadsAtOnceThenEnterOrYReadsAgainAndEscLeaves) {
     }
     // Each read takes every byte twice.
     EXPECT_EQ(data_reads, test.reads * 2 * 0x2000) << test.keys;
-    EXPECT_EQ(m.state().CheckSum, PatternSum(0x2000)) << test.keys;
+    EXPECT_EQ(m.state().CheckSum, PatternCheckSum(0x2000)) << test.keys;
     EXPECT_EQ(m.state().GangSize, 1);
   }
 
@@ -149,7 +133,7 @@ TEST(CardTestProgram, Test1ReadsAtOnceThenEnterOrYReadsAgainAndEscLeaves) {
   EXPECT_TRUE(ShowsAt(screen, 42, 13, "Read...OK!", 14, 1));
   EXPECT_TRUE(ShowsAt(screen, 42, 12, "Ready (Yes/Set/<ESC>)?", 14, 1)) << "after the first read";
   EXPECT_EQ(m.Panel(26, 6, 5), "EE28 ");
-  for (int32_t a = 0; a < 0x2000; ++a) ASSERT_EQ(m.memory.buffer().Get(a), Pattern(a)) << a;
+  for (int32_t a = 0; a < 0x2000; ++a) ASSERT_EQ(m.memory.buffer().Get(a), PatternByte(a)) << a;
   EXPECT_EQ(m.Bells(), 0);
 
   CardTestMachine back;
@@ -163,12 +147,12 @@ TEST(CardTestProgram, Test2ComparesFourSocketsAtOnceAndTheGangSizeIsOneAfterEsc)
   const auto insert = [](CardTestMachine& m) {
     Chip bad = PatternedChip(6);
     bad.SetCell(0x10, 0x00);
-    bad.SetCell(0x1FFF, static_cast<uint8_t>(~Pattern(0x1FFF)));
+    bad.SetCell(0x1FFF, static_cast<uint8_t>(~PatternByte(0x1FFF)));
     m.card.Insert(1, PatternedChip(6));
     m.card.Insert(2, PatternedChip(6));
     m.card.Insert(3, bad);
     m.card.Insert(4, PatternedChip(6));
-    for (int32_t a = 0; a < 0x2000; ++a) m.memory.buffer().Set(a, Pattern(a));
+    for (int32_t a = 0; a < 0x2000; ++a) m.memory.buffer().Set(a, PatternByte(a));
   };
   CardTestMachine m;
   insert(m);
@@ -207,8 +191,8 @@ TEST(CardTestProgram, Test4Reads128KiBIntoBothBanks) {
   EXPECT_EQ(s.EpromEnd, 0x1FFFF);
   EXPECT_EQ(s.BufferStart, 0);
   EXPECT_EQ(m.screen().Text(74, 1, 6), "27101 ");
-  for (int32_t a = 0; a < 0x20000; ++a) ASSERT_EQ(m.memory.buffer().Get(a), Pattern(a)) << a;
-  EXPECT_EQ(s.CheckSum, PatternSum(0x20000));
+  for (int32_t a = 0; a < 0x20000; ++a) ASSERT_EQ(m.memory.buffer().Get(a), PatternByte(a)) << a;
+  EXPECT_EQ(s.CheckSum, PatternCheckSum(0x20000));
   EXPECT_EQ(m.Panel(26, 4, 5), "1FFFF");
   EXPECT_EQ(m.Panel(2, 9, 10), "Read...OK!");
 
@@ -232,7 +216,7 @@ TEST(CardTestProgram, ARangeSetInTest3LastsOnlyUntilTheNextTest) {
             std::nullopt);
   EXPECT_EQ(again.state().EpromStart, 0);
   EXPECT_EQ(again.state().EpromEnd, 0xFFFF);
-  EXPECT_EQ(again.state().CheckSum, PatternSum(0x10000));
+  EXPECT_EQ(again.state().CheckSum, PatternCheckSum(0x10000));
 }
 
 TEST(CardTestProgram, AfterTest5TheBannerShowsThe27256AAndItsVoltage) {

@@ -13,17 +13,13 @@
 #include <vector>
 
 #include "buffer/walk.h"
+#include "testing/patterned_chip.h"
 #include "testing/temp_dir.h"
 #include "testing/test_machine.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
 
 namespace kavor {
-
-// Scattered bytes whose sums are no round numbers.
-inline uint8_t Pattern(int32_t address) {
-  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
-}
 
 inline std::vector<uint8_t> Bytes(size_t count, uint8_t seed) {
   std::vector<uint8_t> bytes(count);
@@ -37,7 +33,8 @@ struct DialogueMachine : testing::TestMachine {
   DialogueMachine() {
     state().BufferSegment = kLowerBankSegment;
     state().CheckSum = 0x1234;
-    for (int32_t a = 0; a < MemoryBuffer::kSize; ++a) memory.buffer().Set(a, Pattern(a));
+    for (int32_t a = 0; a < MemoryBuffer::kSize; ++a)
+      memory.buffer().Set(a, testing::PatternByte(a));
     ShowBanner(context);
     screen().SetTextColor(kYellow);
   }
@@ -57,7 +54,7 @@ struct DialogueMachine : testing::TestMachine {
   // Whether the whole buffer still holds the pattern.
   bool BufferUntouched() const {
     for (int32_t a = 0; a < MemoryBuffer::kSize; ++a) {
-      if (memory.buffer().Get(a) != Pattern(a)) return false;
+      if (memory.buffer().Get(a) != testing::PatternByte(a)) return false;
     }
     return true;
   }

@@ -28,8 +28,8 @@ TEST_F(LoadFileTest, TheFileGoesToTheBufferFromTheStartWithItsSumAcrossTheBanks)
 
   Load("fw.bin\r8000\r ");
   EXPECT_EQ(m.Buffer(0x8000, 0x10000), bytes);
-  EXPECT_EQ(m.Buffer(0x7FFF, 1)[0], Pattern(0x7FFF));
-  EXPECT_EQ(m.Buffer(0x18000, 1)[0], Pattern(0x18000));
+  EXPECT_EQ(m.Buffer(0x7FFF, 1)[0], testing::PatternByte(0x7FFF));
+  EXPECT_EQ(m.Buffer(0x18000, 1)[0], testing::PatternByte(0x18000));
   EXPECT_EQ(s.BufferStart, 0x8000);
   EXPECT_EQ(s.CheckSum, sum);
   EXPECT_EQ(At(74, 3, 5), FormatHex(sum));
@@ -76,7 +76,7 @@ TEST_F(LoadFileTest, A8010hByteFileIsOneFullBlockAndOneOf10hInOrder) {
   Load("f.bin\r100\r ");
   EXPECT_EQ(disk.reads(), (std::vector<size_t>{0x8000, 0x10}));
   EXPECT_EQ(m.Buffer(0x100, 0x8010), bytes);
-  EXPECT_EQ(m.Buffer(0x8110, 1)[0], Pattern(0x8110));
+  EXPECT_EQ(m.Buffer(0x8110, 1)[0], testing::PatternByte(0x8110));
 }
 
 TEST_F(LoadFileTest, AnEmptyFileLoadsNothingAndSetsTheSumTo0) {

@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "shell/programmer.h"
+#include "testing/patterned_chip.h"
 #include "testing/test_machine.h"
 
 namespace kavor {
 namespace {
 
 using sim::Chip;
-
-// Scattered bytes (a few FFh among them) whose sums are no round numbers.
-uint8_t Pattern(int32_t address) {
-  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
-}
-
-Chip PatternedChip(int type_index) {
-  Chip chip = testing::ChipOfType(type_index);
-  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
-  return chip;
-}
 
 constexpr uint8_t kUntouched = 0x11;
 
@@ -75,7 +65,7 @@ std::unique_ptr<SimMachine> RunOn(Setup setup, std::string_view keys) {
 }
 
 void PatternedIn1(SimMachine& m) {
-  m.card.Insert(1, PatternedChip(6));
+  m.card.Insert(1, testing::PatternedChip(6));
 }
 
 TEST(DeviceOpsScenario, ReadPutsTheChipInTheBufferAndItsSumInThePanelThenTheBanner) {
@@ -86,7 +76,8 @@ TEST(DeviceOpsScenario, ReadPutsTheChipInTheBufferAndItsSumInThePanelThenTheBann
   EXPECT_EQ(m->Panel(2, 19, 15), std::string(15, ' ')) << "please-wait removed";
   EXPECT_EQ(m->Panel(26, 6, 5), "EE28 ");
   EXPECT_EQ(m->context.state.CheckSum, 0xEE28);
-  for (int32_t a = 0; a < 0x2000; ++a) ASSERT_EQ(m->Buffer(a), Pattern(a)) << std::hex << a;
+  for (int32_t a = 0; a < 0x2000; ++a)
+    ASSERT_EQ(m->Buffer(a), testing::PatternByte(a)) << std::hex << a;
   EXPECT_EQ(m->Buffer(0x2000), kUntouched);
   EXPECT_EQ(m->card.latch_c(), 0xFF) << "card released";
 
@@ -122,31 +113,33 @@ TEST(DeviceOpsScenario, SetReadsARangeAbove0AtOnceToTheNewBufferStart) {
   EXPECT_EQ(s.BufferStart, 0x2000);
   EXPECT_EQ(m->Panel(2, 9, 10), "Read...OK!") << "no Y needed after the range dialogue";
   EXPECT_EQ(m->Panel(26, 6, 5), "7FE5 ");
-  for (int32_t i = 0; i < 0x100; ++i) ASSERT_EQ(m->Buffer(0x2000 + i), Pattern(0x100 + i)) << i;
+  for (int32_t i = 0; i < 0x100; ++i)
+    ASSERT_EQ(m->Buffer(0x2000 + i), testing::PatternByte(0x100 + i)) << i;
   EXPECT_EQ(m->Buffer(0x1FFF), kUntouched);
   EXPECT_EQ(m->Buffer(0x2100), kUntouched);
 }
 
 TEST(DeviceOpsScenario, AReadToC000hGoesOnInTheUpperBank) {
   const auto m =
-      RunOn([](SimMachine& sm) { sm.card.Insert(1, PatternedChip(10)); }, "ars\r\rC000\r");
+      RunOn([](SimMachine& sm) { sm.card.Insert(1, testing::PatternedChip(10)); }, "ars\r\rC000\r");
   EXPECT_EQ(m->Panel(26, 6, 5), "BDA0 ");
-  for (int32_t a = 0; a < 0x8000; ++a) ASSERT_EQ(m->Buffer(0xC000 + a), Pattern(a)) << a;
-  EXPECT_EQ(m->Buffer(0x10000), Pattern(0x4000));
+  for (int32_t a = 0; a < 0x8000; ++a)
+    ASSERT_EQ(m->Buffer(0xC000 + a), testing::PatternByte(a)) << a;
+  EXPECT_EQ(m->Buffer(0x10000), testing::PatternByte(0x4000));
   EXPECT_EQ(m->Buffer(0xBFFF), kUntouched);
   EXPECT_EQ(m->Buffer(0x14000), kUntouched);
 }
 
 TEST(DeviceOpsScenario, AVerifyFromC000hComparesAcrossTheBankBoundary) {
-  const auto m = RunOn([](SimMachine& sm) { sm.card.Insert(1, PatternedChip(10)); },
+  const auto m = RunOn([](SimMachine& sm) { sm.card.Insert(1, testing::PatternedChip(10)); },
                        std::string("ars\r\rC000\r") + kEsc + "vy");
   EXPECT_EQ(m->Panel(4, 11, 19), "NO.1 ---  ok   --- ");
   // One byte changed in the upper bank part of the image is found there.
   const auto changed = RunOn(
       [](SimMachine& sm) {
-        Chip chip = PatternedChip(10);
-        chip.SetCell(0x4000, static_cast<uint8_t>(~Pattern(0x4000)));
-        sm.card.Insert(1, PatternedChip(10));
+        Chip chip = testing::PatternedChip(10);
+        chip.SetCell(0x4000, static_cast<uint8_t>(~testing::PatternByte(0x4000)));
+        sm.card.Insert(1, testing::PatternedChip(10));
         sm.card.Insert(2, chip);
       },
       std::string("ars\r\rC000\r") + kEsc + "g2vy");
@@ -156,8 +149,8 @@ TEST(DeviceOpsScenario, AVerifyFromC000hComparesAcrossTheBankBoundary) {
 
 TEST(DeviceOpsScenario, AOneByteRangeReadsAndComparesThatByteAlone) {
   const auto m = RunOn(PatternedIn1, "6rs123\r123\r\r");
-  EXPECT_EQ(m->context.state.CheckSum, Pattern(0x123));
-  EXPECT_EQ(m->Buffer(0), Pattern(0x123));
+  EXPECT_EQ(m->context.state.CheckSum, testing::PatternByte(0x123));
+  EXPECT_EQ(m->Buffer(0), testing::PatternByte(0x123));
   EXPECT_EQ(m->Buffer(1), kUntouched);
   const auto verified = RunOn(PatternedIn1, std::string("6rs123\r123\r\r") + kEsc + "vy");
   EXPECT_EQ(verified->Panel(4, 11, 19), "NO.1 ---  ok   --- ");
@@ -192,11 +185,11 @@ TEST(DeviceOpsScenario, BlankCheckOfAGangOfFourReportsEverySocketAndRingsPerFail
 
 // A master in sockets 1 and 2, a copy with two wrong bytes in 3, a blank chip in 4.
 void VerifyGang(SimMachine& m) {
-  Chip bad = PatternedChip(6);
-  bad.SetCell(0x10, static_cast<uint8_t>(~Pattern(0x10)));
-  bad.SetCell(0x1FFE, static_cast<uint8_t>(Pattern(0x1FFE) ^ 1));
-  m.card.Insert(1, PatternedChip(6));
-  m.card.Insert(2, PatternedChip(6));
+  Chip bad = testing::PatternedChip(6);
+  bad.SetCell(0x10, static_cast<uint8_t>(~testing::PatternByte(0x10)));
+  bad.SetCell(0x1FFE, static_cast<uint8_t>(testing::PatternByte(0x1FFE) ^ 1));
+  m.card.Insert(1, testing::PatternedChip(6));
+  m.card.Insert(2, testing::PatternedChip(6));
   m.card.Insert(3, bad);
   m.card.Insert(4, testing::ChipOfType(6));
 }
@@ -214,7 +207,8 @@ TEST(DeviceOpsScenario, VerifyOfAGangOfFourAgainstAReadMaster) {
   EXPECT_EQ(m->Panel(2, 19, 19), std::string(19, ' '));
   EXPECT_EQ(m->Bells() - before->Bells(), 2);
   EXPECT_EQ(m->context.state.CheckSum, 0xEE28) << "verify leaves the sum";
-  for (int32_t a = 0; a < 0x2000; ++a) ASSERT_EQ(m->Buffer(a), Pattern(a)) << std::hex << a;
+  for (int32_t a = 0; a < 0x2000; ++a)
+    ASSERT_EQ(m->Buffer(a), testing::PatternByte(a)) << std::hex << a;
 }
 
 TEST(DeviceOpsScenario, AFullyProgrammed27101CountsAll20000hBytes) {
@@ -241,7 +235,7 @@ TEST(DeviceOpsScenario, EscAtTheFirstPromptTouchesNeitherCardNorBuffer) {
 }
 
 void Patterned27101In1(SimMachine& m) {
-  m.card.Insert(1, PatternedChip(15));
+  m.card.Insert(1, testing::PatternedChip(15));
 }
 
 // The range dialogue keeps the range within the buffer, but a file loaded or saved later can

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/programmer.h"
+#include "testing/patterned_chip.h"
 #include "testing/temp_dir.h"
 #include "testing/test_machine.h"
 #include "ui/hex.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr uint8_t kUntouched = 0x11;
 constexpr char kEsc[] = "\x1b";
-
-uint8_t Pattern(int32_t address) {
-  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
-}
 
 // The program on the simulated card with a 2764 of the pattern in socket 1, run in a fresh
 // working directory.
@@ -34,7 +31,7 @@ class FilesScenario : public ::testing::Test {
       memory.buffer().Fill(kUntouched);
       card.SetTrace(true);
       sim::Chip chip = testing::ChipOfType(6);
-      for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
+      for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, testing::PatternByte(a));
       card.Insert(1, chip);
     }
     std::string Panel(int column, int row, int length) const {

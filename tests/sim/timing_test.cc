@@ -8,15 +8,12 @@
 
 #include "card/registers.h"
 #include "sim/chip_table.h"
+#include "testing/patterned_chip.h"
 #include "testing/test_machine.h"
 #include "types/catalogue.h"
 
 namespace kavor::sim {
 namespace {
-
-uint8_t Pattern(int32_t address) {
-  return static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
-}
 
 // Reads [first, last] of socket 1 as the read and verify operations walk it, and counts
 // the bytes that differ from the chip's cells.
@@ -38,7 +35,7 @@ int ReadDiffering(testing::TestMachine& m, int32_t first, int32_t last) {
 
 void InsertPatterned(testing::TestMachine& m, int16_t type) {
   Chip chip = testing::ChipOfType(type);
-  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
+  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, testing::PatternByte(a));
   m.card.Insert(1, chip);
 }
 
@@ -89,13 +86,14 @@ TEST(TimingTest, AReadRightAfterTheCounterStepsIsUnsettledAndOneAfterTheWaitIsNo
   Context& c = m.context;
   BeginRead(c);
   SelectSocket(c);
-  EXPECT_EQ(ReadData(c), Pattern(0)) << "chip enable low one access before: 500 ns >= 450";
+  EXPECT_EQ(ReadData(c), testing::PatternByte(0))
+      << "chip enable low one access before: 500 ns >= 450";
   WriteLatch(c, Latch::kA, static_cast<uint8_t>(LatchShadow(c, Latch::kA) | kCounterClock));
   WriteLatch(c, Latch::kA, static_cast<uint8_t>(LatchShadow(c, Latch::kA) & ~kCounterClock));
-  EXPECT_NE(ReadData(c), Pattern(1)) << "no wait after the step";
+  EXPECT_NE(ReadData(c), testing::PatternByte(1)) << "no wait after the step";
   EXPECT_EQ(m.card.FaultCount(FaultKind::kUnsettledRead), 1);
   m.clock.Count(kAddressSettleSteps);
-  EXPECT_EQ(ReadData(c), Pattern(1));
+  EXPECT_EQ(ReadData(c), testing::PatternByte(1));
   EXPECT_EQ(m.card.FaultCount(FaultKind::kUnsettledRead), 1);
   ReleaseCard(c);
 }
