@@ -45,13 +45,13 @@ void BenchSocket::Retake() {
   if (!unsaved_) taken_ = false;
 }
 
-std::optional<BenchSocket::TakeFailure> BenchSocket::Take(const ChipType* wanted) {
+Status BenchSocket::Take(const ChipType* wanted) {
   if (taken_) {
     const ChipType* part = fixed_ != nullptr ? fixed_ : wanted;
-    if (failed_ || unsaved_ || part == nullptr) return std::nullopt;
-    if (chip_ && &chip_->type() == part) return std::nullopt;
+    if (failed_ || unsaved_ || part == nullptr) return Success();
+    if (chip_ && &chip_->type() == part) return Success();
   }
-  if (Status stored = Store(); !stored) return TakeFailure{true, stored.failure()};
+  if (Status stored = Store(); !stored) return stored;
   taken_ = true;
   failed_ = false;
   fixed_ = nullptr;
@@ -62,28 +62,28 @@ std::optional<BenchSocket::TakeFailure> BenchSocket::Take(const ChipType* wanted
     } else if (fixed.failure().error_number != ENOENT) {
       failed_ = true;
       chip_.reset();
-      return TakeFailure{false, fixed.failure()};
+      return fixed.failure();
     }
   }
   const ChipType* part = fixed_ != nullptr ? fixed_ : wanted;
   if (part == nullptr) {
     taken_ = false;  // set up for no part: nothing to take yet
-    return std::nullopt;
+    return Success();
   }
   Result<std::vector<uint8_t>> bytes = LoadImage();
   if (!bytes) {
     failed_ = true;
     chip_.reset();
-    return TakeFailure{false, bytes.failure()};
+    return bytes.failure();
   }
   // The same image and part: the same chip, still in the socket.
-  if (chip_ && &chip_->type() == part && *bytes == image_) return std::nullopt;
+  if (chip_ && &chip_->type() == part && *bytes == image_) return Success();
   image_ = std::move(*bytes);
   chip_.emplace(*part, SeedOf(socket_, file_ ? file_->string() : std::string()));
   chip_->SetWeakShare(weak_percent_);
   chip_->Load(image_);
   programmed_ = false;
-  return std::nullopt;
+  return Success();
 }
 
 Status BenchSocket::Store() {

@@ -29,12 +29,10 @@ class BenchSocket {
   // Takes the chip for the card's set-up (`wanted`, null when the card is set up for no
   // part) if it has not been taken since the last Retake or the set-up changed part. A
   // failure to read the image or its part file leaves the socket empty until the next
-  // Retake; one to write the chip it held back is told as `unsaved`.
-  struct TakeFailure {
-    bool unsaved;
-    Failure failure;
-  };
-  std::optional<TakeFailure> Take(const ChipType* wanted);
+  // Retake; one to write the chip it held back leaves it `unsaved()`.
+  Status Take(const ChipType* wanted);
+  // Whether the chip it holds was programmed and could not be written back.
+  bool unsaved() const { return unsaved_; }
   // The chip it holds now; none before it was first taken, or when taking failed.
   Chip* chip() { return chip_ ? &*chip_ : nullptr; }
 

@@ -264,9 +264,9 @@ void SimCard::Evaluate(Access& access, int64_t now) {
       if (socket.pulsing && held != nullptr && bench_part != &held->type()) {
         EndPulse(socket, *held, now);
       }
-      if (auto failed = socket.bench->Take(bench_part)) {
-        Record(failed->unsaved ? FaultKind::kImageNotSaved : FaultKind::kImageUnreadable, number,
-               access, failed->failure.message);
+      if (const Status taken = socket.bench->Take(bench_part); !taken) {
+        Record(socket.bench->unsaved() ? FaultKind::kImageNotSaved : FaultKind::kImageUnreadable,
+               number, access, taken.message());
       }
     }
     Chip* chip = ChipOf(socket);
