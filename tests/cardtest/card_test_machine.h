@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cardtest/card_test.h"
+#include "support/screen_checks.h"
 #include "testing/test_machine.h"
 #include "ui/frame.h"
 
@@ -37,45 +38,6 @@ struct CardTestMachine : TestMachine {
   }
 };
 
-// A text at a screen column in a text colour.
-struct Piece {
-  int column;
-  std::string text;
-  int colour;
-};
-
-// The pieces of one screen row; the rest of the row is blank.
-struct ScreenRow {
-  int row;
-  std::vector<Piece> pieces;
-};
-
-// Every listed row (a row may be listed more than once) shows exactly its pieces, each in its
-// colour on `background` and not blinking, with blanks between and after them; every row not listed
-// is blank.
-inline void ExpectScreen(const Screen& screen, const std::vector<ScreenRow>& rows, int background) {
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    std::vector<Piece> pieces;
-    for (const ScreenRow& listed : rows) {
-      if (listed.row == row)
-        pieces.insert(pieces.end(), listed.pieces.begin(), listed.pieces.end());
-    }
-    std::string expected(Screen::kColumns, ' ');
-    for (const Piece& piece : pieces) {
-      expected.replace(static_cast<size_t>(piece.column - 1), piece.text.size(), piece.text);
-    }
-    EXPECT_EQ(screen.RowText(row), expected) << "row " << row;
-    for (const Piece& piece : pieces) {
-      for (int i = 0; i < static_cast<int>(piece.text.size()); ++i) {
-        const Cell& cell = screen.At(piece.column + i, row);
-        EXPECT_EQ(cell.TextColor(), piece.colour) << "\"" << piece.text << "\" row " << row;
-        EXPECT_EQ(cell.Background(), background) << "\"" << piece.text << "\" row " << row;
-        EXPECT_FALSE(cell.Blinks()) << "\"" << piece.text << "\" row " << row;
-      }
-    }
-  }
-}
-
 // The card test's banner: rows 1 to 3, and row 4 from column 63.
 inline std::vector<ScreenRow> CardTestBanner(const std::string& type, const std::string& vpp,
                                              const std::string& sum) {
@@ -87,13 +49,6 @@ inline std::vector<ScreenRow> CardTestBanner(const std::string& type, const std:
       {3, {{56, "Buffer check sum: ", 10}, {74, sum, 12}}},
       {4, {{63, "PGM speed: ", 10}, {74, "Normal", 12}}},
   };
-}
-
-// The rows of `more` after those of `rows`.
-inline std::vector<ScreenRow> operator+(std::vector<ScreenRow> rows,
-                                        const std::vector<ScreenRow>& more) {
-  rows.insert(rows.end(), more.begin(), more.end());
-  return rows;
 }
 
 }  // namespace kavor::testing

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "support/screen_checks.h"
 #include "testing/test_machine.h"
+#include "ui/frame.h"
 
 namespace kavor {
 namespace {
@@ -95,6 +97,36 @@ TEST_F(ProgrammerScenario, ChoosingBShowsThe27256AInTheBannerAndTheMenu) {
   EXPECT_EQ(At(1, 18, 13), " Command = ? ");
   EXPECT_EQ(m.screen().WhereX(), 14);
   EXPECT_EQ(m.screen().WhereY(), 18);
+}
+
+TEST_F(ProgrammerScenario, TheMainMenuIsTheWholeScreenAsTheOperatorsSeeIt) {
+  EXPECT_EQ(Run("7g3"), std::nullopt);
+  const std::string version = " Version 2.42  Model: RZ-58  " + std::string(kReleaseMonthYear);
+  testing::ExpectScreen(
+      m.screen(),
+      {
+          {1, {{1, " KAVOR  Eprom Programmer ", 10}, {64, "   Type : ", 10}, {74, "2764A ", 12}}},
+          {2, {{1, version, 10}, {64, "   VPP  : ", 10}, {74, "12.5V", 12}}},
+          {3, {{56, "Buffer check sum: ", 10}, {74, "0    ", 12}}},
+          {4, {{7, "***    Main  Menu   ***", 10}, {63, "PGM speed: ", 10}, {74, "Normal", 12}}},
+          {5, {{1, std::string(38, '-'), 10}}},
+          {6, {{1, " (C) = Copy Eprom to Eprom", 14}}},
+          {7, {{1, " (R) = Read Eprom to Memory buffer", 14}}},
+          {8, {{1, " (W) = Write Memory buffer to Eprom", 14}}},
+          {9, {{1, " (B) = Blank check Eprom", 14}}},
+          {10, {{1, " (V) = Verify Eprom with Memory buffer", 14}}},
+          {11, {{1, " (T) = Type of Eprom", 14}}},
+          {12, {{1, " (G) = Gang size (3)", 14}}},
+          {13, {{1, " (L) = Load OBJ file to Memory buffer", 14}}},
+          {14, {{1, " (S) = Save Memory buffer to Disk", 14}}},
+          {15, {{1, " (M) = Modify Memory buffer", 14}}},
+          {16, {{1, " (P) = Programming speed ", 14}}},
+          {17, {{1, " (Q) = Quit", 14}}},
+          {18, {{1, " Command = ? ", 14}}},
+      },
+      1);
+  EXPECT_EQ(m.screen().CursorColumn(), 14);
+  EXPECT_EQ(m.screen().CursorRow(), 18);
 }
 
 TEST_F(ProgrammerScenario, GangSizeTakesOnlyOneToFourAndTheMenuShowsIt) {
