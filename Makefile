@@ -40,10 +40,10 @@ test: deps build build-asan
 	  ctest --output-on-failure -j $(JOBS)
 	scripts/check-format
 
-# A million random keys into each program on the bench, under the sanitizers; prints the
-# commands and screens the stream reached.
+# A million random keys into each program on the bench, under the sanitizers, the streams
+# side by side; prints the commands and screens each stream reached.
 fuzz: deps build-asan
-	KAVOR_FUZZ_KEYS=1000000 $(ASAN_BUILD)/test_fuzz
+	cd $(ASAN_BUILD) && KAVOR_FUZZ_KEYS=1000000 ctest -R RandomKeysTest -j $(JOBS) --verbose
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "cardtest/card_test.h"
 #include "fuzz/random_run.h"
@@ -34,25 +35,39 @@ bool CardTestAtMenu(const Screen& screen) {
          screen.Text(7, 4, 23) == "***    TEST KAVOR   ***";
 }
 
-TEST(RandomKeysTest, TheCardTestSurvivesAnyKeysAndKeepsItsInvariants) {
-  for (uint32_t seed : {11u, 12u}) {
-    RandomRun run({RunCardTest, CardTestAtMenu}, seed, Program::kCardTest);
-    run.Run(KeysPerSeed(2));
-    EXPECT_EQ(run.failures, 0) << run.Summary();
-    EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
-    if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) std::printf("%s\n", run.Summary().c_str());
+// One stream: the program it drives, and its seed.
+struct Stream {
+  const char* program;
+  uint32_t seed;
+};
+
+constexpr Stream kStreams[] = {
+    {"programmer", 1}, {"programmer", 2}, {"programmer", 3}, {"cardtest", 11}, {"cardtest", 12},
+};
+constexpr int kSeedsPerProgram[] = {3, 2};  // programmer, cardtest
+
+class RandomKeysTest : public ::testing::TestWithParam<Stream> {};
+
+TEST_P(RandomKeysTest, TheProgramSurvivesAnyKeysAndKeepsItsInvariants) {
+  const Stream stream = GetParam();
+  const bool card_test = std::string_view(stream.program) == "cardtest";
+  RandomRun run(card_test ? RandomRun::Program{RunCardTest, CardTestAtMenu}
+                          : RandomRun::Program{RunProgrammer, ProgrammerAtMenu},
+                stream.seed, card_test ? Program::kCardTest : Program::kProgrammer);
+  run.Run(KeysPerSeed(kSeedsPerProgram[card_test ? 1 : 0]));
+  EXPECT_EQ(run.failures, 0) << run.Summary();
+  EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
+  if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) {
+    std::printf("%s %s\n", stream.program, run.Summary().c_str());
   }
 }
 
-TEST(RandomKeysTest, TheProgrammerSurvivesAnyKeysAndKeepsItsInvariants) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    RandomRun run({RunProgrammer, ProgrammerAtMenu}, seed);
-    run.Run(KeysPerSeed(3));
-    EXPECT_EQ(run.failures, 0) << run.Summary();
-    EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
-    if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) std::printf("%s\n", run.Summary().c_str());
-  }
-}
+// Each stream is a test of its own, so that the streams can run side by side.
+INSTANTIATE_TEST_SUITE_P(Streams, RandomKeysTest, ::testing::ValuesIn(kStreams),
+                         [](const ::testing::TestParamInfo<Stream>& info) {
+                           return std::string(info.param.program) + "_seed" +
+                                  std::to_string(info.param.seed);
+                         });
 
 }  // namespace
 }  // namespace kavor::testing
