@@ -13,6 +13,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "buffer/buffer_range.h"
 #include "fuzz/random_keys.h"
@@ -107,14 +109,36 @@ struct RandomRun {
     return dump;
   }
 
+  // What is on screen: a status panel by its title, a full screen by a text only it shows.
+  static std::string ScreenName(const Screen& screen) {
+    const std::string panel = screen.Text(41, 5, 39);
+    const size_t title = panel.find_first_not_of(" \xC4\xDA\xBF");
+    if (panel[0] == '\xDA' && title != std::string::npos) {
+      return "panel " + panel.substr(title, panel.find(':', title) + 1 - title);
+    }
+    static constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
+        {"===== Eprom type select =====", "type screen"},
+        {"Input disk filename=", "load dialogue"},
+        {"Output disk filename=", "save dialogue"},
+        {"Modify Buffer Menu", "buffer menu"},
+        {"Buf:", "buffer compare"},
+        {"***    Main  Menu   ***", "main menu"},
+        {"Test   VPP", "voltage test"},
+        {"***    TEST KAVOR   ***", "card test menu"},
+        {"Tolv60 Eprom card I/O checking Error", "card error screen"},
+    };
+    std::string text;
+    for (int row = 1; row <= Screen::kRows; ++row) text += screen.RowText(row);
+    for (const auto& [marker, name] : kMarkers) {
+      if (text.find(marker) != std::string::npos) return std::string(name);
+    }
+    return "other (buffer display or edit)";
+  }
+
   // Called at every key read.
   void Look() {
     const Screen& screen = machine.console.screen();
-    // What is on screen: a panel's title, or the heading of a full screen.
-    std::string title = screen.Text(41, 5, 39);
-    if (title.find_first_not_of(" \xC4\xDA\xBF") == std::string::npos) title = screen.RowText(4);
-    const size_t end = title.find_last_not_of(' ');
-    ++screens[end == std::string::npos ? "(blank)" : title.substr(0, end + 1)];
+    ++screens[ScreenName(screen)];
     if (!program.at_menu(screen)) return;
     ++menu_visits;
     if (machine.console.KeysLeft() > 0) {
