@@ -10,7 +10,6 @@ namespace kavor {
 
 namespace {
 
-std::atomic<EndStep> g_end_hook{nullptr};
 std::atomic<EndStep> g_terminal_restorer{nullptr};
 std::terminate_handler g_previous_terminate = nullptr;
 
@@ -21,7 +20,6 @@ void RestoreTerminal() {
 }
 
 void EndBySignal(int signal_number) {
-  RunEndHook();
   RestoreTerminal();
   // Ends with the signal's own default action, so the caller sees how the program ended.
   signal(signal_number, SIG_DFL);
@@ -29,21 +27,12 @@ void EndBySignal(int signal_number) {
 }
 
 [[noreturn]] void EndByUncaughtException() {
-  RunEndHook();
   RestoreTerminal();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }
 
 }  // namespace
-
-void SetEndHook(EndStep hook) {
-  g_end_hook = hook;
-}
-
-void RunEndHook() {
-  if (const EndStep hook = g_end_hook.exchange(nullptr)) hook();
-}
 
 void SetTerminalRestorer(EndStep restorer) {
   g_terminal_restorer = restorer;

@@ -1,18 +1,12 @@
 // The ways a program ends other than by its own quit, in one place: an end signal (INT,
-// TERM, HUP, QUIT), a lost terminal, and an uncaught exception. Each first runs the end
-// hook the program registers (where the card is put idle), then the terminal restorer the
-// terminal console registers, and then ends as the signal or the failure would have.
+// TERM, HUP, QUIT) and an uncaught exception. Each runs the terminal restorer the terminal
+// console registers, and then ends as the signal or the failure would have. (The card is put
+// idle before that by the card idle guard, whose handlers run first and chain to these.)
 #pragma once
 
 namespace kavor {
 
 using EndStep = void (*)();
-
-// The program's own step, run first and at most once on any of those ends. It may run in a
-// signal handler, so it must only do what is safe there (port writes are).
-void SetEndHook(EndStep hook);
-// Runs the end hook now, for an end that is no signal (a lost terminal); once.
-void RunEndHook();
 
 // The terminal console's step: gives the terminal back. Also run at exit(). Null: none.
 void SetTerminalRestorer(EndStep restorer);

@@ -380,7 +380,6 @@ void TerminalConsole::ReadInput() {
 
 void TerminalConsole::Fail(const std::string& message, int error_number) {
   failed_ = true;
-  RunEndHook();
   throw TerminalFailure(message, error_number);
 }
 

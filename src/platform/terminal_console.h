@@ -58,7 +58,7 @@ class TerminalConsole : public Console {
   // a key is ready.
   bool Fetch(bool wait);
   void ReadInput();
-  // Ends the program: the end hook runs, then the failure unwinds to main().
+  // Ends the program: the failure unwinds to main().
   [[noreturn]] void Fail(const std::string& message, int error_number);
 
   std::array<Style, 256> styles_{};
