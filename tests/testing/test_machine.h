@@ -22,18 +22,17 @@ struct TestMachine {
   // `step_ns` is the length of a counting step, for tests of the card's timing.
   explicit TestMachine(Program program = Program::kProgrammer, int64_t step_ns = kCountStepNs)
       : TestMachine(nullptr, program, step_ns) {}
-  // A machine on another clock (a benchmark's real one); `clock` then stays unused.
   // A machine whose ports stand in front of `card_ports` (a test's own double) instead of
   // the simulated card.
-  explicit TestMachine(Ports& card_ports) : TestMachine(nullptr) {
-    ports = RecordingPorts(&card_ports, &time);
-  }
+  explicit TestMachine(Ports& card_ports)
+      : TestMachine(nullptr, Program::kProgrammer, kCountStepNs, &card_ports) {}
+  // A machine on another clock (a benchmark's real one); `clock` then stays unused.
   explicit TestMachine(Clock* time_, Program program = Program::kProgrammer,
-                       int64_t step_ns = kCountStepNs)
+                       int64_t step_ns = kCountStepNs, Ports* card_ports = nullptr)
       : clock(step_ns),
         time(time_ != nullptr ? *time_ : clock),
         card(time),
-        ports(&card, &time),
+        ports(card_ports != nullptr ? card_ports : &card, &time),
         context(console, ports, time, memory, disk, program) {}
 
   Screen& screen() { return console.screen(); }
