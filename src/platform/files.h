@@ -11,7 +11,9 @@
 
 namespace kavor {
 
-// Every byte of the file. A missing file fails with ENOENT; a directory with EISDIR.
+// Every byte of the file, read through the disk (disk.h). A missing file fails with ENOENT,
+// a directory with EISDIR; anything but a plain file is refused. A failure's message begins
+// with `path`.
 Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 // Makes `path` hold exactly `bytes` through the one file replacement (file_replacement.h):
@@ -21,8 +23,5 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // an existing file the process may not write is refused, not replaced. A failure's message
 // begins with `path`.
 Status ReplaceWholeFile(const std::string& path, std::span<const uint8_t> bytes);
-
-// Whether the process may create files in `dir` (a probe file is made and removed).
-bool CanCreateFilesIn(const std::string& dir);
 
 }  // namespace kavor
