@@ -51,9 +51,10 @@ class RandomKeysTest : public ::testing::TestWithParam<Stream> {};
 TEST_P(RandomKeysTest, TheProgramSurvivesAnyKeysAndKeepsItsInvariants) {
   const Stream stream = GetParam();
   const bool card_test = std::string_view(stream.program) == "cardtest";
-  RandomRun run(card_test ? RandomRun::Program{RunCardTest, CardTestAtMenu}
-                          : RandomRun::Program{RunProgrammer, ProgrammerAtMenu},
-                stream.seed, card_test ? Program::kCardTest : Program::kProgrammer);
+  RandomRun run(card_test
+                    ? RandomRun::Target{Program::kCardTest, RunCardTest, CardTestAtMenu}
+                    : RandomRun::Target{Program::kProgrammer, RunProgrammer, ProgrammerAtMenu},
+                stream.seed);
   run.Run(KeysPerSeed(kSeedsPerProgram[card_test ? 1 : 0]));
   EXPECT_EQ(run.failures, 0) << run.Summary();
   EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";

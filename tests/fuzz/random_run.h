@@ -26,15 +26,16 @@
 namespace kavor::testing {
 
 struct RandomRun {
-  // The program under test and how to tell that its menu is waiting for a command.
-  struct Program {
+  // The program under test: which it is, how it runs, and how to tell that its menu is
+  // waiting for a command.
+  struct Target {
+    ::kavor::Program which;
     int (*run)(Context&);
     bool (*at_menu)(const Screen&);
   };
 
-  RandomRun(Program program_, uint32_t seed_,
-            ::kavor::Program which = ::kavor::Program::kProgrammer)
-      : program(program_), seed(seed_), machine(which), keys(seed_) {
+  RandomRun(Target program_, uint32_t seed_)
+      : program(program_), seed(seed_), machine(program_.which), keys(seed_) {
     sim::SetUpBench(machine.card, {});
     machine.ports.SetRecording(false);
     machine.console.OnKeyRead([this] { Look(); });
@@ -83,7 +84,7 @@ struct RandomRun {
 
   const std::filesystem::path home = std::filesystem::current_path();
   TempDir folder;
-  Program program;
+  Target program;
   uint32_t seed;
   TestMachine machine;
   RandomKeys keys;
