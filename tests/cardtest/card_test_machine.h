@@ -30,12 +30,6 @@ struct CardTestMachine : TestMachine {
       return std::nullopt;
     }
   }
-
-  int Bells() const { return console.screen().BellCount(); }
-  // Text of the status panel at its column and row.
-  std::string Panel(int column, int row, int length) const {
-    return console.screen().Text(40 + column, 4 + row, length);
-  }
 };
 
 // The card test's banner: rows 1 to 3, and row 4 from column 63.

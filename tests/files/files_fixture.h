@@ -62,7 +62,6 @@ struct DialogueMachine : testing::TestMachine {
     return console.screen().Text(column, row, length);
   }
   std::string Row(int row) const { return console.screen().RowText(row); }
-  int Bells() const { return console.screen().BellCount(); }
 };
 
 // A fresh folder as the working directory, and a machine for the dialogues.

@@ -45,11 +45,6 @@ struct SimMachine : testing::TestMachine {
     EXPECT_THROW(MainMenu(context), ScriptEnd) << keys;
   }
 
-  // Text of the status panel at its column and row.
-  std::string Panel(int column, int row, int length) const {
-    return console.screen().Text(40 + column, 4 + row, length);
-  }
-  int Bells() const { return console.screen().BellCount(); }
   uint8_t Buffer(int32_t address) const { return memory.buffer().Get(address); }
   size_t CardAccesses() const { return card.trace().size(); }
 };

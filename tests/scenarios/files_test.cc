@@ -34,9 +34,6 @@ class FilesScenario : public ::testing::Test {
       for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, testing::PatternByte(a));
       card.Insert(1, chip);
     }
-    std::string Panel(int column, int row, int length) const {
-      return console.screen().Text(40 + column, 4 + row, length);
-    }
   };
 
   FilesScenario() : home_(std::filesystem::current_path()) {

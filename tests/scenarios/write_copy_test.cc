@@ -71,16 +71,12 @@ struct Bench : testing::TestMachine {
     EXPECT_THROW(RunProgrammer(context), ScriptEnd) << keys;
   }
 
-  std::string Panel(int column, int row, int length) const {
-    return console.screen().Text(40 + column, 4 + row, length);
-  }
   // The message area, rows 8 to 19.
   std::vector<std::string> MessageRows() const {
     std::vector<std::string> rows;
     for (int row = 8; row <= 19; ++row) rows.push_back(Panel(2, row, 37));
     return rows;
   }
-  int Bells() const { return console.screen().BellCount(); }
 
   // Card accesses from trace position `from` on.
   std::vector<TraceEntry> TraceFrom(size_t from) const {

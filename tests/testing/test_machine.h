@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "card/card.h"
 #include "card/type_config.h"
@@ -36,6 +37,11 @@ struct TestMachine {
         context(console, ports, time, memory, disk, program) {}
 
   Screen& screen() { return console.screen(); }
+  // Text of the status panel's window at its column and row (the panel's top-left is 41, 5).
+  std::string Panel(int column, int row, int length) const {
+    return console.screen().Text(40 + column, 4 + row, length);
+  }
+  int Bells() const { return console.screen().BellCount(); }
   // A context of its own on the card itself, past the recording: what benchmarks time.
   Context DirectContext() { return Context(console, card, time, memory, disk, context.program); }
   GlobalState& state() { return context.state; }
