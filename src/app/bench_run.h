@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,8 @@
 #include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "platform/clock.h"
-#include "platform/real_clock.h"
 #include "platform/virtual_clock.h"
+#include "sim/bench_clock.h"
 #include "sim/bench_options.h"
 #include "sim/fault_report.h"
 #include "sim/sim_card.h"
@@ -27,6 +28,18 @@ inline const char* final_latches = nullptr;
 
 inline void WriteFinalLatchesAtSignal() {
   WriteFinalLatches(final_latches, card->latch_a(), card->latch_b(), card->latch_c());
+}
+
+// The wall clock's time of day, for a log that several runs append to (the card's own time
+// starts again at each run).
+inline std::string TimeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&now, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  }
+  return text;
 }
 
 struct FileCloser {
@@ -60,14 +73,15 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   if (options->virtual_clock) {
     clock = std::make_unique<VirtualClock>();
   } else {
-    clock = std::make_unique<RealClock>();
+    clock = std::make_unique<sim::BenchClock>();
   }
   sim::SimCard card(*clock);
   sim::SetUpBench(card, *options);
   if (log) {
     // Each fault at once, so that `tail -f` in another terminal watches the card.
     card.SetFaultListener([file = log.get()](const sim::Fault& fault) {
-      std::fprintf(file, "%s\n", sim::FaultLogLine(fault).c_str());
+      std::fprintf(file, "%s  %s\n", bench_detail::TimeOfDay().c_str(),
+                   sim::FaultLogLine(fault).c_str());
       std::fflush(file);
     });
   }

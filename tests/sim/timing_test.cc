@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "card/program_cycle.h"
 #include "card/registers.h"
+#include "card/type_config.h"
+#include "sim/bench_clock.h"
 #include "sim/chip_table.h"
 #include "testing/patterned_chip.h"
 #include "testing/test_machine.h"
@@ -96,6 +99,43 @@ TEST(TimingTest, AReadRightAfterTheCounterStepsIsUnsettledAndOneAfterTheWaitIsNo
   EXPECT_EQ(ReadData(c), testing::PatternByte(1));
   EXPECT_EQ(m.card.FaultCount(FaultKind::kUnsettledRead), 1);
   ReleaseCard(c);
+}
+
+// A read of a patterned 2716 and its second byte (BBh) programmed to 00h with the 2716's
+// own pulse, as the operations do them: the card's trace.
+std::vector<TraceEntry> ReadAndProgramA2716(testing::TestMachine& m) {
+  constexpr int16_t k2716 = 1;
+  InsertPatterned(m, k2716);
+  m.card.SetTrace(true);
+  m.Configure(k2716);
+  Context& c = m.context;
+  EXPECT_EQ(ReadDiffering(m, 0, 0x7FF), 0);
+  ResetAddress(c);
+  EnterProgramMode(c);
+  NextAddress(c);
+  c.state.SpeedPulse = 25;
+  c.state.PulsePass = kTrialPulse;
+  WriteData(c, 0x00);
+  ProgramByte(c);
+  VppOff(c);
+  ReleaseCard(c);
+  EXPECT_EQ(m.card.ChipIn(1)->Cell(1), 0x00) << "the byte took";
+  EXPECT_TRUE(m.card.faults().empty());
+  return m.card.trace();
+}
+
+// The -sim programs' clock on real time keeps the card's time as the waits asked: every
+// access is timed as on the virtual clock, so a run repeats exactly and its times count
+// from the card's start, while each wait really lasts.
+TEST(TimingTest, OnRealTimeTheBenchTimesEveryAccessAsTheVirtualClockDoes) {
+  BenchClock real_time;
+  testing::TestMachine on_real_time(&real_time);
+  const std::vector<TraceEntry> real = ReadAndProgramA2716(on_real_time);
+  testing::TestMachine on_virtual_clock;
+  const std::vector<TraceEntry> virtual_trace = ReadAndProgramA2716(on_virtual_clock);
+  ASSERT_FALSE(real.empty());
+  EXPECT_EQ(real, virtual_trace);
+  EXPECT_EQ(real_time.NowNs(), on_virtual_clock.clock.NowNs());
 }
 
 }  // namespace
