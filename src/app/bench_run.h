@@ -13,6 +13,7 @@
 #include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "platform/clock.h"
+#include "platform/real_clock.h"
 #include "platform/virtual_clock.h"
 #include "sim/bench_clock.h"
 #include "sim/bench_options.h"
@@ -69,11 +70,12 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
     }
   }
 
+  RealClock wall;
   std::unique_ptr<Clock> clock;
   if (options->virtual_clock) {
     clock = std::make_unique<VirtualClock>();
   } else {
-    clock = std::make_unique<sim::BenchClock>();
+    clock = std::make_unique<sim::BenchClock>(wall);
   }
   sim::SimCard card(*clock);
   sim::SetUpBench(card, *options);

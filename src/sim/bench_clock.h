@@ -1,36 +1,50 @@
-// The clock of the bench on real time: each wait lasts its length on the host's clock, and
-// the card's time is the sum of the waits the program asked for. The simulated card so
-// times its chips on the least time a real card would see (the asked waits and its own
-// bus cycles, with no host overhead on top), a run on real time times every access as a
-// run on the virtual clock does and repeats exactly, and reading the time costs nothing, so
-// that a read on the bench spends its wall time in the waits it asks for.
+// The clock of the bench on real time. The card's time is the sum of the waits the program
+// asked for: the simulated card times its chips on the least time a real card would see
+// (the asked waits and its own bus cycles, with none of the host's time on top), so a run
+// on real time times every access as a run on the virtual clock does and repeats exactly,
+// and reading the time costs nothing.
+//
+// The wall clock is paced on the card's time: each wait ends when the wall clock reaches
+// the card's time since the pace was set, so that the bench runs at the card's pace and the
+// host's own work between two waits is taken out of the next one instead of adding up.
+// Once the wall clock lags by more than kMaxLagNs (the operator at a prompt, the host busy
+// elsewhere), the pace starts again from the wait at hand, which then lasts its length.
+// Only the bench may wait so: a real card times itself on the wall clock, and there every
+// wait must last its length after the latch write before it.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/real_clock.h"
 
 namespace kavor::sim {
 
 class BenchClock : public Clock {
  public:
+  static constexpr int64_t kMaxLagNs = 1'000'000;
+
+  // Paces on `wall`'s readings, which must outlive the clock.
+  explicit BenchClock(Clock& wall) : wall_(wall) {}
+
   void DelayMs(int ms) override {
-    if (ms <= 0) return;
-    host_.DelayMs(ms);
-    now_ += static_cast<int64_t>(ms) * 1'000'000;
+    if (ms > 0) Wait(static_cast<int64_t>(ms) * 1'000'000);
   }
   void Count(int steps) override {
-    if (steps <= 0) return;
-    host_.Count(steps);
-    now_ += steps * kCountStepNs;
+    if (steps > 0) Wait(steps * kCountStepNs);
   }
   // The asked waits so far.
-  int64_t NowNs() override { return now_; }
+  int64_t NowNs() override { return card_ns_; }
+  // How often the pace started again after the wall clock lagged (the first wait included).
+  int64_t pace_starts() const { return pace_starts_; }
 
  private:
-  RealClock host_;
-  int64_t now_ = 0;
+  void Wait(int64_t ns);
+
+  Clock& wall_;
+  int64_t card_ns_ = 0;
+  bool paced_ = false;
+  int64_t pace_start_ns_ = 0;  // the wall time at which the card's time was 0
+  int64_t pace_starts_ = 0;
 };
 
 }  // namespace kavor::sim

@@ -9,6 +9,7 @@
 #include "card/program_cycle.h"
 #include "card/registers.h"
 #include "card/type_config.h"
+#include "platform/real_clock.h"
 #include "sim/bench_clock.h"
 #include "sim/chip_table.h"
 #include "testing/patterned_chip.h"
@@ -128,7 +129,8 @@ std::vector<TraceEntry> ReadAndProgramA2716(testing::TestMachine& m) {
 // access is timed as on the virtual clock, so a run repeats exactly and its times count
 // from the card's start, while each wait really lasts.
 TEST(TimingTest, OnRealTimeTheBenchTimesEveryAccessAsTheVirtualClockDoes) {
-  BenchClock real_time;
+  RealClock wall;
+  BenchClock real_time(wall);
   testing::TestMachine on_real_time(&real_time);
   const std::vector<TraceEntry> real = ReadAndProgramA2716(on_real_time);
   testing::TestMachine on_virtual_clock;

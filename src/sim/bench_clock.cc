@@ -1,0 +1,18 @@
+#include "sim/bench_clock.h"
+
+namespace kavor::sim {
+
+void BenchClock::Wait(int64_t ns) {
+  const int64_t now = wall_.NowNs();
+  if (!paced_ || now - (pace_start_ns_ + card_ns_) > kMaxLagNs) {
+    pace_start_ns_ = now - card_ns_;
+    paced_ = true;
+    ++pace_starts_;
+  }
+  card_ns_ += ns;
+  const int64_t end = pace_start_ns_ + card_ns_;
+  while (wall_.NowNs() < end) {
+  }
+}
+
+}  // namespace kavor::sim
