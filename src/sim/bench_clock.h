@@ -9,8 +9,8 @@
 // host's own work between two waits is taken out of the next one instead of adding up.
 // Once the wall clock lags by more than kMaxLagNs (the operator at a prompt, the host busy
 // elsewhere), the pace starts again from the wait at hand, which then lasts its length.
-// Only the bench may wait so: a real card times itself on the wall clock, and there every
-// wait must last its length after the latch write before it.
+// Only the bench may wait so: a real card is timed by the wall clock itself, and there each
+// wait must last its whole length after the latch write before it.
 #pragma once
 
 #include <cstdint>
