@@ -1,18 +1,16 @@
 #include "platform/card_idle_guard.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
 
+#include "platform/end_signals.h"
+
 namespace kavor {
 
 namespace {
-
-constexpr std::array<int, 4> kEndSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the handler needs, set up before the handlers are installed: plain data only, read
 // from the handler without a lock.
@@ -20,8 +18,7 @@ Ports* g_ports = nullptr;
 std::array<PortWrite, CardIdleGuard::kMaxWrites> g_writes{};
 size_t g_write_count = 0;
 void (*g_at_signal)() = nullptr;
-std::array<struct sigaction, kEndSignals.size()> g_previous{};
-std::array<bool, kEndSignals.size()> g_installed{};
+EndSignalActions g_previous{};
 std::atomic<bool> g_guarding{false};
 
 void IdleFromSignal() {
@@ -45,9 +42,8 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
       return;
     }
   }
-  // No handler of its own before: the default action, once this handler returns.
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
+  // No handler of its own before: the default action.
+  EndByDefaultAction(signal_number);
 }
 
 }  // namespace
@@ -61,18 +57,11 @@ CardIdleGuard::CardIdleGuard(Ports& ports, std::span<const PortWrite> writes, vo
   g_write_count = writes.size();
   g_at_signal = at_signal;
   g_guarding = true;
-  for (size_t i = 0; i < kEndSignals.size(); ++i) {
-    sigaction(kEndSignals[i], nullptr, &g_previous[i]);
-    g_installed[i] = g_previous[i].sa_handler != SIG_IGN;  // e.g. started with nohup
-    if (!g_installed[i]) continue;
-    struct sigaction action {};
-    action.sa_sigaction = OnEndSignal;
-    action.sa_flags = SA_SIGINFO;
-    // Another end signal waits until the card is idle.
-    sigemptyset(&action.sa_mask);
-    for (int other : kEndSignals) sigaddset(&action.sa_mask, other);
-    sigaction(kEndSignals[i], &action, nullptr);
-  }
+  // Another end signal waits until the card is idle.
+  struct sigaction action {};
+  action.sa_sigaction = OnEndSignal;
+  action.sa_flags = SA_SIGINFO;
+  g_previous = InstallOnEndSignals(action);
 }
 
 CardIdleGuard::~CardIdleGuard() {
@@ -86,12 +75,13 @@ CardIdleGuard::~CardIdleGuard() {
         // The program is ending on an exception already; the other writes still go out.
       }
     }
+    // A lost terminal ends the program on an exception and a SIGHUP together: the hangup
+    // may end it before its own end, so this is the last sure moment.
     if (g_at_signal != nullptr) g_at_signal();
   }
   g_guarding = false;
   for (size_t i = 0; i < kEndSignals.size(); ++i) {
-    if (g_installed[i]) sigaction(kEndSignals[i], &g_previous[i], nullptr);
-    g_installed[i] = false;
+    if (ReplacedBy(g_previous[i])) sigaction(kEndSignals[i], &g_previous[i], nullptr);
   }
 }
 
