@@ -4,9 +4,8 @@ namespace kavor::sim {
 
 void BenchClock::Wait(int64_t ns) {
   const int64_t now = wall_.NowNs();
-  if (!paced_ || now - (pace_start_ns_ + card_ns_) > kMaxLagNs) {
+  if (pace_starts_ == 0 || now - (pace_start_ns_ + card_ns_) > kMaxLagNs) {
     pace_start_ns_ = now - card_ns_;
-    paced_ = true;
     ++pace_starts_;
   }
   card_ns_ += ns;

@@ -42,7 +42,6 @@ class BenchClock : public Clock {
 
   Clock& wall_;
   int64_t card_ns_ = 0;
-  bool paced_ = false;
   int64_t pace_start_ns_ = 0;  // the wall time at which the card's time was 0
   int64_t pace_starts_ = 0;
 };

@@ -48,19 +48,17 @@ void BenchSocket::Retake() {
 Status BenchSocket::Take(const ChipType* wanted) {
   if (taken_) {
     const ChipType* part = fixed_ != nullptr ? fixed_ : wanted;
-    if (failed_ || unsaved_ || part == nullptr) return Success();
-    if (chip_ && &chip_->type() == part) return Success();
+    // Taken and empty: the take failed, and the socket stays empty until the next Retake.
+    if (!chip_ || unsaved_ || part == nullptr || &chip_->type() == part) return Success();
   }
   if (Status stored = Store(); !stored) return stored;
   taken_ = true;
-  failed_ = false;
   fixed_ = nullptr;
   if (file_) {
     Result<const ChipType*> fixed = PartOfTypeFile(TypeFileOf(*file_));
     if (fixed) {
       fixed_ = *fixed;
     } else if (fixed.failure().error_number != ENOENT) {
-      failed_ = true;
       chip_.reset();
       return fixed.failure();
     }
@@ -72,7 +70,6 @@ Status BenchSocket::Take(const ChipType* wanted) {
   }
   Result<std::vector<uint8_t>> bytes = LoadImage();
   if (!bytes) {
-    failed_ = true;
     chip_.reset();
     return bytes.failure();
   }

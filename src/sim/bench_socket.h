@@ -52,7 +52,6 @@ class BenchSocket {
   std::optional<Chip> chip_;
   const ChipType* fixed_ = nullptr;  // the part its `.type` file names
   bool taken_ = false;
-  bool failed_ = false;
   bool programmed_ = false;
   bool unsaved_ = false;
 };

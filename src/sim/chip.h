@@ -19,7 +19,6 @@ struct ChipPins {
   bool oe_low;
   bool pgm_low;
   bool vpp_on;
-  bool operator==(const ChipPins&) const = default;
 };
 
 enum class ChipMode {

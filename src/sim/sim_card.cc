@@ -245,7 +245,7 @@ void SimCard::WriteLatchA(Access& access) {
   // The programming voltage switched off at the end of a run (VppIdle set with it):
   // programmed chips go back into their images.
   if ((old & kVppSwitchBit) && !(value & kVppSwitchBit) && (value & kVppIdleBit)) {
-    for (int i = 0; i < kSockets; ++i) StoreBench(i + 1, sockets_[static_cast<size_t>(i)], access);
+    StoreBenches(access);
   }
 }
 
@@ -315,11 +315,19 @@ void SimCard::EndPulse(Socket& socket, Chip& chip, int64_t now) {
   if (took && socket.bench) socket.bench->MarkProgrammed();
 }
 
-void SimCard::StoreBench(int number, Socket& socket, Access& access) {
-  if (!socket.bench) return;
-  if (Status stored = socket.bench->Store(); !stored) {
-    Record(FaultKind::kImageNotSaved, number, access, stored.message());
+bool SimCard::StoreBench(int number, Socket& socket, Access& access) {
+  if (!socket.bench) return true;
+  Status stored = socket.bench->Store();
+  if (!stored) Record(FaultKind::kImageNotSaved, number, access, stored.message());
+  return static_cast<bool>(stored);
+}
+
+bool SimCard::StoreBenches(Access& access) {
+  bool all = true;
+  for (int i = 0; i < kSockets; ++i) {
+    all = StoreBench(i + 1, sockets_[static_cast<size_t>(i)], access) && all;
   }
+  return all;
 }
 
 void SimCard::Record(FaultKind kind, int socket, Access& access, std::string detail) {
@@ -386,10 +394,8 @@ void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> i
 }
 
 bool SimCard::Flush() {
-  const int64_t count_before = FaultCount(FaultKind::kImageNotSaved);
   Access quiet = Quiet();
-  for (int i = 0; i < kSockets; ++i) StoreBench(i + 1, sockets_[static_cast<size_t>(i)], quiet);
-  return FaultCount(FaultKind::kImageNotSaved) == count_before;
+  return StoreBenches(quiet);
 }
 
 bool SimCard::HasFault(FaultKind kind) const {

@@ -173,7 +173,10 @@ class SimCard : public Ports {
   // drive the data lines.
   void Evaluate(Access& access, int64_t now);
   void EndPulse(Socket& socket, Chip& chip, int64_t now);
-  void StoreBench(int number, Socket& socket, Access& access);
+  // Writes a bench socket's programmed chip back; a failure is recorded. False on one.
+  bool StoreBench(int number, Socket& socket, Access& access);
+  // The same for every socket; false when one failed.
+  bool StoreBenches(Access& access);
   void Record(FaultKind kind, int socket, Access& access, std::string detail = {});
 
   Clock& clock_;
