@@ -3,13 +3,11 @@
 #include <array>
 
 #include "card/card.h"
-#include "types/catalogue.h"
+#include "card/family_steps.h"
 
 namespace kavor {
 
 namespace {
-
-using CardStep = void (*)(Context&);
 
 // The wait between a pulse's start and its end.
 void PulseWait(Context& c) {
@@ -65,15 +63,7 @@ void ProgramByte(Context& c) {
   GlobalState& s = c.state;
   DataDriveOn(c);
   s.PulseLength = PulseLengthFor(s.SpeedPulse, s.PulsePass);
-  const EpromType* type = FindType(s.TypeIndex);
-  if (type == nullptr) return;
-  for (const ProgramCycle& cycle : kProgramCycles) {
-    if (cycle.family != type->family) continue;
-    for (CardStep step : cycle.steps) {
-      if (step != nullptr) step(c);
-    }
-    return;
-  }
+  RunFamilySteps(c, kProgramCycles);
 }
 
 }  // namespace kavor

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "card/card.h"
+#include "card/family_steps.h"
 #include "card/registers.h"
 #include "types/catalogue.h"
 
@@ -34,8 +35,6 @@ constexpr std::array<TypeLatches, kTypeCount> kTypeLatches{{
     {0xC8, 0x0F},  // 14 27100        12.5 V
     {0xC7, 0x0F},  // 15 27101        12.5 V
 }};
-
-using CardStep = void (*)(Context&);
 
 // Program mode set-up of a family, the same at either speed. The 27100 family enters it with
 // its outputs disabled at Fast speed too: with them enabled, its chips would drive the data
@@ -80,15 +79,7 @@ void VppOff(Context& c) {
 }
 
 void EnterProgramMode(Context& c) {
-  const EpromType* type = FindType(c.state.TypeIndex);
-  if (type == nullptr) return;
-  for (const ProgramModeSetup& setup : kProgramModes) {
-    if (setup.family != type->family) continue;
-    for (CardStep step : setup.steps) {
-      if (step != nullptr) step(c);
-    }
-    return;
-  }
+  RunFamilySteps(c, kProgramModes);
 }
 
 }  // namespace kavor

@@ -18,16 +18,12 @@ constexpr DeviceOperation kCopy{"Copy Eprom :", 9, true, ProgramAndVerify, AutoB
 constexpr PromptOptions kCopyPrompt{.text = "Put Copy Eprom (Auto/Yes/<ESC>)?",
                                     .place = kStatusPlace,
                                     .blanks_before = 18,
-                                    .offers_set = false,
-                                    .offers_auto = true};
+                                    .offers_set = false};
 
 }  // namespace
 
 void CopyEprom(Context& c) {
-  c.state.Proceed = true;
-  ShowStatusPanel(c);
-  c.screen().GotoXY(kMasterRead.title_column, kPanelTitleRow);
-  c.screen().Write(kMasterRead.title);
+  OpenOperationPanel(c, kMasterRead);
   if (!RunFirstPass(c, kMasterRead, kMasterPrompt)) return;
   RunPasses(c, kCopy, kCopyPrompt);
 }

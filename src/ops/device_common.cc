@@ -14,19 +14,45 @@ namespace {
 
 enum class Turn { kLeft, kRan, kNotRun };
 
+// The ready prompt: true for Y (S, after the range dialogue; A where `offers_auto`), false
+// for Esc, with the key in Key. Every key clears the message rows; other keys ask again
+// silently.
+bool AskReady(Context& c, const PromptOptions& options, bool offers_auto) {
+  GlobalState& s = c.state;
+  Screen& screen = c.screen();
+  for (;;) {
+    if (options.blanks_before > 0) ClearPleaseWait(c, options.blanks_before);
+    screen.GotoXY(options.place.column, options.place.row);
+    screen.Write(options.text);
+    ReadUpperKey(c);
+    if (options.enter_means_yes && s.Key == Console::kEnter) s.Key = 'Y';
+    ClearMessageRows(c);
+    if (s.Key == Console::kEscape) {
+      s.Proceed = false;
+      return false;
+    }
+    if (s.Key == 'Y' || (s.Key == 'A' && offers_auto)) return true;
+    if (s.Key == 'S' && options.offers_set) {
+      AskAddressRange(c);
+      return true;
+    }
+  }
+}
+
 // One prompt and what follows it: the pass, unless the range is refused or the blank check
 // of A fails.
 Turn TakeTurn(Context& c, const DeviceOperation& operation, const PromptOptions& options,
               bool& run_at_once) {
   const bool at_once = run_at_once;
   run_at_once = false;
-  if (!at_once && !AskReady(c, options)) return Turn::kLeft;
+  const bool offers_auto = operation.auto_check != nullptr;
+  if (!at_once && !AskReady(c, options, offers_auto)) return Turn::kLeft;
   if (operation.walks_buffer && !RangeFitsBuffer(c.state)) {
     RefuseBufferEnd(c);
     return Turn::kNotRun;
   }
-  if (!at_once && c.state.Key == 'A' && operation.auto_check != nullptr) {
-    if (!operation.auto_check(c)) return Turn::kNotRun;
+  if (!at_once && c.state.Key == 'A' && offers_auto && !operation.auto_check(c)) {
+    return Turn::kNotRun;
   }
   operation.pass(c);
   return Turn::kRan;
@@ -35,11 +61,15 @@ Turn TakeTurn(Context& c, const DeviceOperation& operation, const PromptOptions&
 }  // namespace
 
 void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOptions options) {
+  OpenOperationPanel(c, operation);
+  RunPasses(c, operation, options);
+}
+
+void OpenOperationPanel(Context& c, const DeviceOperation& operation) {
   c.state.Proceed = true;
   ShowStatusPanel(c);
   c.screen().GotoXY(operation.title_column, kPanelTitleRow);
   c.screen().Write(operation.title);
-  RunPasses(c, operation, options);
 }
 
 void RunPasses(Context& c, const DeviceOperation& operation, const PromptOptions& options) {
@@ -56,28 +86,6 @@ bool RunFirstPass(Context& c, const DeviceOperation& operation, const PromptOpti
   }
 }
 
-bool AskReady(Context& c, PromptOptions options) {
-  GlobalState& s = c.state;
-  Screen& screen = c.screen();
-  for (;;) {
-    if (options.blanks_before > 0) ClearPleaseWait(c, options.blanks_before);
-    screen.GotoXY(options.place.column, options.place.row);
-    screen.Write(options.text);
-    ReadUpperKey(c);
-    if (options.enter_means_yes && s.Key == Console::kEnter) s.Key = 'Y';
-    ClearMessageRows(c);
-    if (s.Key == Console::kEscape) {
-      s.Proceed = false;
-      return false;
-    }
-    if (s.Key == 'Y' || (s.Key == 'A' && options.offers_auto)) return true;
-    if (s.Key == 'S' && options.offers_set) {
-      AskAddressRange(c);
-      return true;
-    }
-  }
-}
-
 void RefuseBufferEnd(Context& c) {
   c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write(kBufferEndMessage);
@@ -89,6 +97,11 @@ void StartSocketRead(Context& c, int socket) {
   BeginRead(c);
   s.Socket = static_cast<int16_t>(socket);
   SelectSocket(c);
+  StepToEpromStart(c);
+}
+
+void StepToEpromStart(Context& c) {
+  GlobalState& s = c.state;
   for (s.Address = 0; s.Address < s.EpromStart; ++s.Address) NextAddress(c);
 }
 

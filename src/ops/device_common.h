@@ -18,9 +18,8 @@ struct PromptOptions {
   bool enter_means_yes = false;    // Enter at the prompt repeats the pass like Y
   std::string_view text = kReadyPrompt;
   PanelPlace place = kPromptPlace;
-  int blanks_before = 0;     // blanks written at (2, 19) before the prompt is shown
-  bool offers_set = true;    // S: the range dialogue, then the pass
-  bool offers_auto = false;  // A: the operation's blank check, then the pass if it passed
+  int blanks_before = 0;   // blanks written at (2, 19) before the prompt is shown
+  bool offers_set = true;  // S: the range dialogue, then the pass
 };
 
 struct DeviceOperation {
@@ -31,30 +30,32 @@ struct DeviceOperation {
   bool walks_buffer;
   // One full pass over the range, after Y or S.
   void (*pass)(Context&);
-  // After A, before the pass: false when the pass must not run (for the prompt's A).
+  // After A, before the pass: false when the pass must not run. The prompt takes A only
+  // from an operation that has one.
   bool (*auto_check)(Context&) = nullptr;
 };
 
 // Status panel, title on its top border, then prompt and pass by turns until Esc, which
 // leaves Proceed false.
 void RunDeviceOperation(Context& c, const DeviceOperation& operation, PromptOptions options = {});
+// Proceed set, and the status panel with the operation's title on its top border.
+void OpenOperationPanel(Context& c, const DeviceOperation& operation);
 
 // Prompt and pass by turns until Esc, inside a panel already drawn.
 void RunPasses(Context& c, const DeviceOperation& operation, const PromptOptions& options);
 // Prompt until one pass has run (true) or Esc was pressed (false).
 bool RunFirstPass(Context& c, const DeviceOperation& operation, const PromptOptions& options);
 
-// The ready prompt: true for Y (S, after the range dialogue; A), false for Esc, with the
-// key in Key. Every key clears the message rows; other keys ask again silently.
-bool AskReady(Context& c, PromptOptions options = {});
-
 // Says at (2, 9) that the range passes the buffer's end, with a bell.
 void RefuseBufferEnd(Context& c);
 inline constexpr std::string_view kBufferEndMessage = "Range passes the buffer end";
 
 // Brings the counter of the socket with index `socket` (0 to 7) to EpromStart: BeginRead,
-// SelectSocket, then one NextAddress per address below EpromStart. Address ends at EpromStart.
+// SelectSocket, then StepToEpromStart.
 void StartSocketRead(Context& c, int socket);
+// One NextAddress per address below EpromStart, from a counter at 0; Address ends at
+// EpromStart.
+void StepToEpromStart(Context& c);
 
 // The result row of socket SocketNumber + 1 at (4, 11 + SocketNumber): ok when Valid, else
 // the error text with ErrorCount and a bell.

@@ -27,7 +27,7 @@ bool StopRequested(Context& c) {
 // byte never read back (the bell then sounds).
 bool ProgramDataByte(Context& c) {
   GlobalState& s = c.state;
-  for (int pulses = 0; pulses < kMaxTrialPulses;) {
+  for (int pulses = 0; pulses < kMaxTrialPulses; ++pulses) {
     WriteData(c, s.DataByte);
     s.PulsePass = kTrialPulse;
     ProgramByte(c);
@@ -36,8 +36,8 @@ bool ProgramDataByte(Context& c) {
       ProgramByte(c);
       return true;
     }
-    if (++pulses == kMaxTrialPulses) c.screen().Put(Screen::kBell);
   }
+  c.screen().Put(Screen::kBell);
   return false;
 }
 
@@ -57,7 +57,7 @@ void ProgramPass(Context& c) {
   ResetAddress(c);
   EnterProgramMode(c);
   bool stop = false;  // Valid in the operators' documentation: a stop was requested
-  for (s.Address = 0; s.Address < s.EpromStart; ++s.Address) NextAddress(c);
+  StepToEpromStart(c);
   screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
   screen.Write("programming...");
   screen.GotoXY(kPleaseWaitPlace.column, kPleaseWaitPlace.row);

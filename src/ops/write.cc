@@ -6,9 +6,8 @@
 namespace kavor {
 
 void WriteEprom(Context& c) {
-  RunDeviceOperation(
-      c, {"Write Eprom :", 9, true, ProgramAndVerify, AutoBlankCheck},
-      {.text = "Ready (Auto/Yes/Set/<ESC>)?", .blanks_before = 20, .offers_auto = true});
+  RunDeviceOperation(c, {"Write Eprom :", 9, true, ProgramAndVerify, AutoBlankCheck},
+                     {.text = "Ready (Auto/Yes/Set/<ESC>)?", .blanks_before = 20});
 }
 
 }  // namespace kavor
