@@ -12,11 +12,7 @@ constexpr int kLabelColonColumn = 7;
 
 void WriteAddressLabel(Context& c, int32_t address) {
   Screen& screen = c.screen();
-  // One zero for each digit place the address does not reach, then its significant digits.
-  for (int32_t place : {0x10, 0x100, 0x1000, 0x10000}) {
-    if (address < place) screen.Put('0');
-  }
-  screen.Write(FormatHex(address));
+  WriteHexPadded(c, address, 5);
   screen.GotoXY(kLabelColonColumn, screen.WhereY());
   screen.Write(": ");
 }

@@ -66,10 +66,6 @@ constexpr std::array<EntryRule, 18> kEntryTable{{
     {kTwo, kOther, false, "", kNothing, kWait, kTwo},
 }};
 
-bool IsHexDigit(uint8_t key) {
-  return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
-}
-
 KeyKind KindOf(uint8_t key) {
   switch (key) {
     case ' ':
@@ -81,7 +77,7 @@ KeyKind KindOf(uint8_t key) {
     case Console::kBackspace:
       return kBackspace;
     default:
-      return IsHexDigit(key) ? kHexDigit : kOther;
+      return HexDigitValue(key) >= 0 ? kHexDigit : kOther;
   }
 }
 

@@ -214,12 +214,10 @@ void AskAddressRange(Context& c) {
   // which the range would run past the buffer's end rings the bell and is asked again.
   const int32_t length_less_one = s.EpromEnd - s.EpromStart;
   const auto range_fits = [&](int32_t v) { return RangeFitsBuffer(v, length_less_one); };
-  s.BufferStart = AskField(
-      c, kBufferRow, [&](int32_t v) { return v <= kLastBufferAddress && range_fits(v); },
-      [&](int32_t v) {
-        if (v == 0) screen.WriteLine("0");
-        if (v <= kLastBufferAddress && !range_fits(v)) screen.Put(Screen::kBell);
-      });
+  s.BufferStart = AskField(c, kBufferRow, range_fits, [&](int32_t v) {
+    if (v == 0) screen.WriteLine("0");
+    if (v <= kLastBufferAddress && !range_fits(v)) screen.Put(Screen::kBell);
+  });
 }
 
 }  // namespace kavor

@@ -11,16 +11,15 @@ constexpr int kFieldWidth = 8;  // columns ReadHex clears for its entry
 constexpr size_t kMaxDigits = 5;
 constexpr int kBottomRow = 25;  // ClearToBottom leaves this row alone
 
-// Value of one hex digit, either case; -1 for any other character.
-int DigitValue(uint8_t ch) {
+}  // namespace
+
+int HexDigitValue(uint8_t ch) {
   const int code = UpperCase(ch);
   if (code < '0' || (code > '9' && code < 'A')) return -1;
   int digit = code - '0';
   if (digit > 9) digit -= 7;
   return digit > 15 ? -1 : digit;
 }
-
-}  // namespace
 
 std::string FormatHex(int32_t value) {
   if (value == kBufferSize) return "20000";
@@ -43,8 +42,12 @@ std::string FormatHex(int32_t value) {
 }
 
 void WriteHex4(Context& c, int32_t value) {
+  WriteHexPadded(c, value, 4);
+}
+
+void WriteHexPadded(Context& c, int32_t value, int digits) {
   const std::string text = FormatHex(value);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < digits; ++i) {
     if (text[i] == ' ') c.screen().Put('0');
   }
   c.screen().Write(text);
@@ -57,7 +60,7 @@ int32_t ParseHex(Context& c) {
   if (s.HexLine.size() <= kMaxDigits) {
     s.Valid = true;
     for (char ch : s.HexLine.str()) {
-      const int digit = DigitValue(static_cast<uint8_t>(ch));
+      const int digit = HexDigitValue(static_cast<uint8_t>(ch));
       if (digit < 0) {
         s.Valid = false;
         break;
@@ -91,7 +94,7 @@ int32_t ReadHex(Context& c) {
 void HexDigitKey(Context& c) {
   GlobalState& s = c.state;
   s.Key = UpperCase(s.Key);
-  const int digit = DigitValue(s.Key);
+  const int digit = HexDigitValue(s.Key);
   s.Valid = digit >= 0;
   if (s.Valid) {
     s.Counter = static_cast<int16_t>(digit);
