@@ -5,42 +5,12 @@
 #include <chrono>
 #include <cstdint>
 
-#include "buffer/walk.h"
+#include "operation_bench.h"
 #include "ops/read.h"
 #include "ops/verify.h"
-#include "testing/patterned_chip.h"
-#include "testing/test_machine.h"
-#include "typeselect/select.h"
 
 namespace kavor {
 namespace {
-
-// The programmer after start-up with the type of `type_key` applied, patterned chips in
-// sockets 1 to `sockets`, the card driven directly.
-struct Bench {
-  Bench(uint8_t type_key, int type_index, int sockets) {
-    InitCard(context);
-    context.state.BufferSegment = kLowerBankSegment;
-    context.state.Key = type_key;
-    ApplyEpromType(context);
-    context.state.GangSize = static_cast<uint16_t>(sockets);
-    for (int socket = 1; socket <= sockets; ++socket) {
-      machine.card.Insert(socket, testing::PatternedChip(type_index));
-    }
-  }
-
-  // Real work first: a read gives the chips' known check sum and the card records no fault.
-  bool ReadsItsChips() {
-    console.Type("y\x1b");
-    ReadEprom(context);
-    return context.state.CheckSum == testing::PatternCheckSum(context.state.EpromTop + 1) &&
-           machine.card.faults().empty();
-  }
-
-  testing::TestMachine machine;
-  ScriptedConsole& console = machine.console;
-  Context context = machine.DirectContext();
-};
 
 // One operation per iteration, as the operator runs it: Y at the prompt, then Esc.
 void RunOperation(benchmark::State& state, Bench& bench, void (*operation)(Context&),

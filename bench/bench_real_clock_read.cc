@@ -13,15 +13,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "buffer/walk.h"
-#include "card/card.h"
+#include "operation_bench.h"
 #include "ops/read.h"
 #include "platform/real_clock.h"
 #include "sim/bench_clock.h"
-#include "testing/patterned_chip.h"
 #include "testing/tallying_clock.h"
-#include "testing/test_machine.h"
-#include "typeselect/select.h"
 
 namespace kavor {
 namespace {
@@ -32,37 +28,23 @@ double ElapsedNs(std::chrono::steady_clock::time_point start) {
 
 // Full reads of a patterned 27101 on `clock`, whose `asked_ns` tells the waits asked so far.
 void TimeReads(benchmark::State& state, Clock& clock, const std::function<int64_t()>& asked_ns) {
-  testing::TestMachine machine(&clock);
-  ScriptedConsole& console = machine.console;
-  sim::SimCard& card = machine.card;
-  Context context = machine.DirectContext();
-  card.Insert(1, testing::PatternedChip(15));
-  const int32_t expected_sum = testing::PatternCheckSum(0x20000);
-  InitCard(context);
-  context.state.BufferSegment = kLowerBankSegment;
-  context.state.Key = 'F';
-  ApplyEpromType(context);
-  context.state.GangSize = 1;
-
-  // Real work first: the patterned chip reads back its known check sum, with no fault.
-  console.Type("y\x1b");
-  ReadEprom(context);
-  if (context.state.CheckSum != expected_sum || !card.faults().empty()) {
+  Bench bench('F', 15, 1, &clock);
+  if (!bench.ReadsItsChips()) {
     state.SkipWithError("the read did not give the chip's check sum without a fault");
     return;
   }
 
   double wall_ns = 0, asked = 0;
   for (auto _ : state) {
-    console.Type("y\x1b");
+    bench.console.Type("y\x1b");
     const int64_t asked_before = asked_ns();
     const auto start = std::chrono::steady_clock::now();
-    ReadEprom(context);
+    ReadEprom(bench.context);
     wall_ns += ElapsedNs(start);
     asked += static_cast<double>(asked_ns() - asked_before);
-    benchmark::DoNotOptimize(context.state.CheckSum);
+    benchmark::DoNotOptimize(bench.context.state.CheckSum);
   }
-  if (context.state.CheckSum != expected_sum || !card.faults().empty()) {
+  if (!bench.LastReadWasTheChips()) {
     state.SkipWithError("a timed read did not give the chip's check sum without a fault");
     return;
   }
