@@ -41,8 +41,8 @@ void ShowMessage(Context& c, int row, std::string_view text) {
   c.screen().Put(Screen::kBell);
 }
 
-void ShowFailureAndWait(Context& c, int row, const Failure& failure) {
-  ShowMessage(c, row, failure.message);
+void ShowMessageAndWait(Context& c, int row, std::string_view text) {
+  ShowMessage(c, row, text);
   WaitForKey(c);
 }
 

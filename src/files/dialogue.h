@@ -21,8 +21,9 @@ int32_t AskBufferAddress(Context& c, int column, int row);
 // "        ** <text> **" at (1, row), with a bell.
 void ShowMessage(Context& c, int row, std::string_view text);
 
-// A failed step of the disk, as a message at (1, row), then the dialogue's end.
-void ShowFailureAndWait(Context& c, int row, const Failure& failure);
+// A message at (1, row) (a failed step of the disk, or the dialogue's own), then the
+// dialogue's end.
+void ShowMessageAndWait(Context& c, int row, std::string_view text);
 
 // "press any key.. " on the bottom row, cleared first, and one key into Key.
 void WaitForKey(Context& c);

@@ -12,6 +12,7 @@
 #include "buffer/walk.h"
 #include "files/dialogue.h"
 #include "files/file_exists.h"
+#include "ui/frame.h"
 #include "ui/hex.h"
 
 namespace kavor {
@@ -25,7 +26,6 @@ constexpr int kSizeRow = 22;       // the size line; a failure to open or size t
 constexpr int kAfterSizeRow = 23;  // "file size too long"; a failure to read or close
 constexpr int kCompletedRow = 24;
 constexpr int kWaitRow = 25;
-constexpr int kCheckSumColumn = 74, kCheckSumRow = 3;  // the banner's check sum
 
 // A file opened for reading, closed on every way out.
 class OpenFile {
@@ -95,9 +95,7 @@ void LoadFile(Context& c) {
   Screen& screen = c.screen();
   if (!AskFileName(c, "Rusult:  Input disk filename=")) return;
   if (!FileExists(c, s.FileName)) {
-    ShowMessage(c, kNotFoundRow, "file not found");
-    WaitForKey(c);
-    return;
+    return ShowMessageAndWait(c, kNotFoundRow, "file not found");
   }
 
   screen.GotoXY(1, kStartRow);
@@ -109,31 +107,29 @@ void LoadFile(Context& c) {
   }
 
   const Result<Disk::File> opened = c.disk.OpenForReading(s.FileName.str());
-  if (!opened) return ShowFailureAndWait(c, kSizeRow, opened.failure());
+  if (!opened) return ShowMessageAndWait(c, kSizeRow, opened.message());
   OpenFile file(c.disk, *opened);
   const Result<int64_t> size = c.disk.Size(file.file());
-  if (!size) return ShowFailureAndWait(c, kSizeRow, size.failure());
+  if (!size) return ShowMessageAndWait(c, kSizeRow, size.message());
   screen.GotoXY(1, kSizeRow);
   screen.WriteLine("         file size = " + FormatHex(ShownSize(*size)) + " bytes....");
   if (*size > kBufferSize - s.BufferStart) {
-    ShowMessage(c, kAfterSizeRow, "file size too long");
-    WaitForKey(c);
-    return;
+    return ShowMessageAndWait(c, kAfterSizeRow, "file size too long");
   }
 
   screen.GotoXY(1, kWaitRow);
   screen.Write("please wait..");
   const Result<std::vector<uint8_t>> staged =
       ReadBlocks(c, file.file(), static_cast<int32_t>(*size));
-  if (!staged) return ShowFailureAndWait(c, kAfterSizeRow, staged.failure());
+  if (!staged) return ShowMessageAndWait(c, kAfterSizeRow, staged.message());
   if (const Status closed = file.Close(); !closed) {
-    return ShowFailureAndWait(c, kAfterSizeRow, closed.failure());
+    return ShowMessageAndWait(c, kAfterSizeRow, closed.message());
   }
   TransferToBuffer(c, *staged);
 
   screen.GotoXY(1, kCompletedRow);
   screen.Write("Read disk completed.   ");
-  screen.GotoXY(kCheckSumColumn, kCheckSumRow);
+  screen.GotoXY(kBannerValueColumn, kBannerCheckSumRow);
   screen.Write(FormatHex(s.CheckSum));
   WaitForKey(c);
 }

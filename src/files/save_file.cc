@@ -81,7 +81,7 @@ void SaveFile(Context& c) {
 
   FileReplacement file(c.disk);
   if (const Status created = file.Begin(s.FileName.str()); !created) {
-    return ShowFailureAndWait(c, kSizeRow, created.failure());
+    return ShowMessageAndWait(c, kSizeRow, created.message());
   }
   screen.GotoXY(1, kSizeRow);
   screen.WriteLine("         write file size = " + FormatHex(size) + " bytes....");
@@ -89,10 +89,10 @@ void SaveFile(Context& c) {
   screen.ClearToEndOfLine();
   screen.Write("please wait..");
   if (const Status written = WriteBlocks(c, file, size); !written) {
-    return ShowFailureAndWait(c, kAfterSizeRow, written.failure());
+    return ShowMessageAndWait(c, kAfterSizeRow, written.message());
   }
   if (const Status replaced = file.Commit(); !replaced) {
-    return ShowFailureAndWait(c, kAfterSizeRow, replaced.failure());
+    return ShowMessageAndWait(c, kAfterSizeRow, replaced.message());
   }
 
   screen.GotoXY(1, kCompletedRow);

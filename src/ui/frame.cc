@@ -31,8 +31,6 @@ struct SpeedRow {
 
 constexpr std::array<SpeedRow, 2> kSpeeds{{{kNormalSpeed, "Normal", 1}, {kFastSpeed, "Fast  ", 2}}};
 
-constexpr int kBannerValueColumn = 74;
-
 // Box characters of code page 437.
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
 constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
@@ -107,7 +105,7 @@ void ShowBanner(Context& c) {
   screen.Write(s.TypeName);
   screen.GotoXY(kBannerValueColumn, 2);
   screen.Write(s.VppLabel);
-  screen.GotoXY(kBannerValueColumn, 3);
+  screen.GotoXY(kBannerValueColumn, kBannerCheckSumRow);
   screen.Write(FormatHex(s.CheckSum));
   screen.GotoXY(kBannerValueColumn, 4);
   for (const SpeedRow& row : kSpeeds) {

@@ -25,6 +25,10 @@ inline constexpr std::string_view kCardTestReleaseMonthYear = "Dec 2026";
 // The status panel's window on the screen.
 inline constexpr int kPanelLeft = 41, kPanelTop = 5, kPanelRight = 79, kPanelBottom = 25;
 
+// The banner's check sum value, on the full screen (the load dialogue writes it too).
+inline constexpr int kBannerValueColumn = 74;
+inline constexpr int kBannerCheckSumRow = 3;
+
 // Places inside the status panel's window that several operations write to.
 struct PanelPlace {
   int column;
