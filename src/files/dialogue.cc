@@ -33,6 +33,15 @@ int32_t AskBufferAddress(Context& c, int column, int row) {
   return address;
 }
 
+int32_t AskStartAddress(Context& c, int column, int row) {
+  const int32_t start = AskBufferAddress(c, column, row);
+  if (start == 0) {
+    c.screen().GotoXY(column, row);
+    c.screen().WriteLine("0");
+  }
+  return start;
+}
+
 void ShowMessage(Context& c, int row, std::string_view text) {
   std::string line = "        ** " + std::string(text) + " **";
   if (line.size() > kMessageWidth) line.resize(kMessageWidth);

@@ -17,6 +17,8 @@ bool AskFileName(Context& c, std::string_view prompt);
 // A buffer address typed at (column, row), the rest of the row cleared first; a value above
 // the buffer's last address is asked again without a sound.
 int32_t AskBufferAddress(Context& c, int column, int row);
+// The same for the buffer start, whose default 0 (an empty entry) is then shown as "0".
+int32_t AskStartAddress(Context& c, int column, int row);
 
 // "        ** <text> **" at (1, row), with a bell.
 void ShowMessage(Context& c, int row, std::string_view text);

@@ -100,11 +100,7 @@ void LoadFile(Context& c) {
 
   screen.GotoXY(1, kStartRow);
   screen.Write("         Buffer starting address 0..1FFFF <default=0> =");
-  s.BufferStart = AskBufferAddress(c, kStartColumn, kStartRow);
-  if (s.BufferStart == 0) {
-    screen.GotoXY(kStartColumn, kStartRow);
-    screen.WriteLine("0");
-  }
+  s.BufferStart = AskStartAddress(c, kStartColumn, kStartRow);
 
   const Result<Disk::File> opened = c.disk.OpenForReading(s.FileName.str());
   if (!opened) return ShowMessageAndWait(c, kSizeRow, opened.message());

@@ -72,11 +72,7 @@ void SaveFile(Context& c) {
   screen.Write("         Buffer starting address 0..1FFFF <default=00000> =");
   screen.GotoXY(1, kEndRow);
   screen.Write("         Buffer  ending  address 0..1FFFF <default=1ffff> =");
-  s.BufferStart = AskBufferAddress(c, kAddressColumn, kStartRow);
-  if (s.BufferStart == 0) {
-    screen.GotoXY(kAddressColumn, kStartRow);
-    screen.WriteLine("0");
-  }
+  s.BufferStart = AskStartAddress(c, kAddressColumn, kStartRow);
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
 
   FileReplacement file(c.disk);
