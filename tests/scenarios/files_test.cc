@@ -30,9 +30,7 @@ class FilesScenario : public ::testing::Test {
       ports.SetRecording(false);
       memory.buffer().Fill(kUntouched);
       card.SetTrace(true);
-      sim::Chip chip = testing::ChipOfType(6);
-      for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, testing::PatternByte(a));
-      card.Insert(1, chip);
+      card.Insert(1, testing::PatternedChip(6));
     }
   };
 
