@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -39,10 +38,7 @@ struct RandomRun {
     sim::SetUpBench(machine.card, {});
     machine.ports.SetRecording(false);
     machine.console.OnKeyRead([this] { Look(); });
-    // Files the stream loads and saves are made in a folder of the run's own.
-    std::filesystem::current_path(folder.path());
   }
-  ~RandomRun() { std::filesystem::current_path(home); }
   RandomRun(const RandomRun&) = delete;
   RandomRun& operator=(const RandomRun&) = delete;
 
@@ -82,7 +78,6 @@ struct RandomRun {
     return out.str();
   }
 
-  const std::filesystem::path home = std::filesystem::current_path();
   TempDir folder;
   Target program;
   uint32_t seed;
@@ -94,6 +89,10 @@ struct RandomRun {
 
  private:
   static constexpr int kMaxFailures = 5;
+
+  // Files the stream loads and saves are made in a folder of the run's own: its working
+  // directory from when every other member is made until before any goes.
+  WorkingDir working_dir_{folder};
 
   void Fail(const std::string& what) {
     if (++failures > kMaxFailures) return;

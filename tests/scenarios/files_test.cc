@@ -34,11 +34,6 @@ class FilesScenario : public ::testing::Test {
     }
   };
 
-  FilesScenario() : home_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir.path());
-  }
-  ~FilesScenario() override { std::filesystem::current_path(home_); }
-
   // A new machine run from start-up on the keys until it waits for one more.
   static std::unique_ptr<Machine> Run(std::string_view keys) {
     auto m = std::make_unique<Machine>();
@@ -47,8 +42,8 @@ class FilesScenario : public ::testing::Test {
     return m;
   }
 
-  std::filesystem::path home_;
   testing::TempDir dir;
+  testing::WorkingDir working_dir_{dir};
 };
 
 TEST_F(FilesScenario, AChipReadAndSavedIsItsImageAndLoadsBackElsewhere) {
