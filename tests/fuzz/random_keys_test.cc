@@ -56,8 +56,8 @@ TEST_P(RandomKeysTest, TheProgramSurvivesAnyKeysAndKeepsItsInvariants) {
   const Stream stream = GetParam();
   const bool card_test = std::string_view(stream.program) == "cardtest";
   RandomRun run(card_test
-                    ? RandomRun::Target{Program::kCardTest, RunCardTest, CardTestAtMenu}
-                    : RandomRun::Target{Program::kProgrammer, RunProgrammer, ProgrammerAtMenu},
+                    ? RandomRun::Target{RunCardTest, CardTestAtMenu}
+                    : RandomRun::Target{RunProgrammer, ProgrammerAtMenu},
                 stream.seed);
   run.Run(KeysPerSeed(stream.program));
   EXPECT_EQ(run.failures, 0) << run.Summary();

@@ -25,16 +25,15 @@
 namespace kavor::testing {
 
 struct RandomRun {
-  // The program under test: which it is, how it runs, and how to tell that its menu is
-  // waiting for a command.
+  // The program under test: how it runs (its start-up names the program on the machine, as
+  // a main() leaves it to), and how to tell that its menu is waiting for a command.
   struct Target {
-    ::kavor::Program which;
     int (*run)(Context&);
     bool (*at_menu)(const Screen&);
   };
 
   RandomRun(Target program_, uint32_t seed_)
-      : program(program_), seed(seed_), machine(program_.which), keys(seed_) {
+      : program(program_), seed(seed_), keys(seed_) {
     sim::SetUpBench(machine.card, {});
     machine.ports.SetRecording(false);
     machine.console.OnKeyRead([this] { Look(); });
