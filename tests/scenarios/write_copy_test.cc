@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "card/registers.h"
-#include "shell/programmer.h"
+#include "support/scenario_machine.h"
 #include "support/screen_checks.h"
 #include "testing/patterned_chip.h"
 #include "testing/pulse_trace.h"
-#include "testing/test_machine.h"
 #include "types/catalogue.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
@@ -39,20 +38,9 @@ std::string Row(std::string text) {
 }
 const std::string kBlankRow = Row("");
 
-struct Bench : testing::TestMachine {
-  Bench() {
-    ports.SetRecording(false);
-    card.SetTrace(true);
-  }
-
+struct Bench : testing::ScenarioMachine {
   void FillBuffer(int32_t from, int32_t count, const std::function<uint8_t(int32_t)>& byte) {
     for (int32_t i = 0; i < count; ++i) memory.buffer().Set(from + i, byte(i));
-  }
-
-  // Runs the program on `keys` until it waits for a key that is not there.
-  void Run(std::string_view keys) {
-    console.Type(keys);
-    EXPECT_THROW(RunProgrammer(context), ScriptEnd) << keys;
   }
 
   // The message area, rows 8 to 19.
@@ -345,8 +333,7 @@ TEST(WriteScenario, AMarginalChipBehindAHealthySocket1FailsItsVerifyRowUntilASec
   EXPECT_EQ(b.Bells(), 1 + 3 + 2 + 1) << "the type screen, P, G, and the error row";
 
   // The same chips, written again from the main menu.
-  b.console.Type("wy");
-  EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+  b.Continue("wy");
   EXPECT_EQ(b.Panel(4, 11, 19), "NO.1 ---  ok   --- ");
   EXPECT_EQ(b.Panel(4, 12, 19), "NO.2 ---  ok   --- ") << "the second pass programs them";
   EXPECT_TRUE(b.Faults().empty());
@@ -503,8 +490,7 @@ TEST(CopyScenario, EscAtTheMasterPromptReadsNothing) {
   b.card.Insert(1, testing::PatternedChip(6, Pattern));
   b.Run("6");
   const size_t menu = b.TraceSize();
-  b.console.Type(std::string("c") + kEsc);
-  EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+  b.Continue(std::string("c") + kEsc);
   EXPECT_EQ(b.TraceSize(), menu);
   EXPECT_EQ(b.state().CheckSum, 0);
   EXPECT_EQ(b.screen().Text(7, 4, 23), "***    Main  Menu   ***");
@@ -519,8 +505,7 @@ TEST(WriteScenario, ARangePassingTheBufferEndIsRefusedBeforeTheCardIsTouched) {
     b.state().BufferStart = 1;
     const size_t menu = b.TraceSize();
     const int bells = b.Bells();
-    b.console.Type(keys);
-    EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+    b.Continue(keys);
     EXPECT_EQ(b.TraceSize(), menu);
     EXPECT_EQ(b.Panel(2, 9, 27), "Range passes the buffer end");
     EXPECT_EQ(b.Bells() - bells, 1);
