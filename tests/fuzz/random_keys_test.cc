@@ -55,9 +55,8 @@ class RandomKeysTest : public ::testing::TestWithParam<Stream> {};
 TEST_P(RandomKeysTest, TheProgramSurvivesAnyKeysAndKeepsItsInvariants) {
   const Stream stream = GetParam();
   const bool card_test = std::string_view(stream.program) == "cardtest";
-  RandomRun run(card_test
-                    ? RandomRun::Target{RunCardTest, CardTestAtMenu}
-                    : RandomRun::Target{RunProgrammer, ProgrammerAtMenu},
+  RandomRun run(card_test ? RandomRun::Target{RunCardTest, CardTestAtMenu}
+                          : RandomRun::Target{RunProgrammer, ProgrammerAtMenu},
                 stream.seed);
   run.Run(KeysPerSeed(stream.program));
   EXPECT_EQ(run.failures, 0) << run.Summary();

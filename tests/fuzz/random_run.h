@@ -32,8 +32,7 @@ struct RandomRun {
     bool (*at_menu)(const Screen&);
   };
 
-  RandomRun(Target program_, uint32_t seed_)
-      : program(program_), seed(seed_), keys(seed_) {
+  RandomRun(Target program_, uint32_t seed_) : program(program_), seed(seed_), keys(seed_) {
     sim::SetUpBench(machine.card, {});
     machine.ports.SetRecording(false);
     machine.console.OnKeyRead([this] { Look(); });
