@@ -19,6 +19,11 @@ namespace kavor::testing {
 inline constexpr char kEnter[] = "\r";
 inline constexpr char kEsc[] = "\x1b";
 
+// `count` Enter keys.
+inline std::string Enters(int count) {
+  return std::string(static_cast<size_t>(count), '\r');
+}
+
 // A machine as a main() builds it: the program's start-up names the program itself.
 struct CardTestMachine : TestMachine {
   // Runs the program on `keys`: its exit code, or nothing when it waits for one more key.

@@ -17,10 +17,6 @@ namespace {
 
 using sim::Chip;
 
-std::string Enters(int count) {
-  return std::string(static_cast<size_t>(count), '\r');
-}
-
 // The menu below the banner.
 const std::vector<ScreenRow> kMenu{
     {4, {{7, "***    TEST KAVOR   ***", 10}}},

@@ -39,10 +39,6 @@ struct VoltageTestMachine : CardTestMachine {
   }
 };
 
-std::string Enters(int count) {
-  return std::string(static_cast<size_t>(count), '\r');
-}
-
 // The test's window starts at screen column 21, row 5.
 constexpr int kColumn = 21;
 constexpr int Row(int window_row) {

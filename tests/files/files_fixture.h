@@ -67,11 +67,6 @@ struct DialogueMachine : testing::TestMachine {
 // A fresh folder as the working directory, and a machine for the dialogues.
 class FilesTest : public ::testing::Test {
  protected:
-  FilesTest() : home_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir.path());
-  }
-  ~FilesTest() override { std::filesystem::current_path(home_); }
-
   std::filesystem::path File(const std::string& name) const { return dir.path() / name; }
   // The names in the folder, so that a test sees that no new file was left behind.
   std::vector<std::string> Names() const {
@@ -96,14 +91,15 @@ class FilesTest : public ::testing::Test {
   std::string Row(int row) const { return m.Row(row); }
   int Bells() const { return m.Bells(); }
 
- private:
-  std::filesystem::path home_;
-
  protected:
   testing::TempDir dir;
   DialogueMachine m;
   GlobalState& s = m.state();
   testing::FaultyDisk& disk = m.disk;
+
+ private:
+  // Last: the folder is entered once the machine is made, and left before it goes.
+  testing::WorkingDir working_dir_{dir};
 };
 
 // A whole row as its text pads to 80 columns.

@@ -3,8 +3,10 @@
 // the commands and screens the streams reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -14,12 +16,6 @@
 
 namespace kavor::testing {
 namespace {
-
-// KAVOR_FUZZ_KEYS keys for each program, shared out over its seeds; 10000 a seed without.
-long KeysPerSeed(int seeds) {
-  const char* text = std::getenv("KAVOR_FUZZ_KEYS");
-  return text != nullptr ? std::atol(text) / seeds : 10000;
-}
 
 // The main menu waits for its command with the cursor just after " Command = ? ".
 bool ProgrammerAtMenu(const Screen& screen) {
@@ -44,18 +40,25 @@ struct Stream {
 constexpr Stream kStreams[] = {
     {"programmer", 1}, {"programmer", 2}, {"programmer", 3}, {"cardtest", 11}, {"cardtest", 12},
 };
-constexpr int kSeedsPerProgram[] = {3, 2};  // programmer, cardtest
+
+// KAVOR_FUZZ_KEYS keys for each program, shared out over its seeds; 10000 a seed without.
+long KeysPerSeed(std::string_view program) {
+  const char* text = std::getenv("KAVOR_FUZZ_KEYS");
+  if (text == nullptr) return 10000;
+  const long seeds = std::count_if(std::begin(kStreams), std::end(kStreams),
+                                   [&](const Stream& s) { return s.program == program; });
+  return std::atol(text) / seeds;
+}
 
 class RandomKeysTest : public ::testing::TestWithParam<Stream> {};
 
 TEST_P(RandomKeysTest, TheProgramSurvivesAnyKeysAndKeepsItsInvariants) {
   const Stream stream = GetParam();
   const bool card_test = std::string_view(stream.program) == "cardtest";
-  RandomRun run(card_test
-                    ? RandomRun::Target{Program::kCardTest, RunCardTest, CardTestAtMenu}
-                    : RandomRun::Target{Program::kProgrammer, RunProgrammer, ProgrammerAtMenu},
+  RandomRun run(card_test ? RandomRun::Target{RunCardTest, CardTestAtMenu}
+                          : RandomRun::Target{RunProgrammer, ProgrammerAtMenu},
                 stream.seed);
-  run.Run(KeysPerSeed(kSeedsPerProgram[card_test ? 1 : 0]));
+  run.Run(KeysPerSeed(stream.program));
   EXPECT_EQ(run.failures, 0) << run.Summary();
   EXPECT_GT(run.menu_visits, 10) << "the stream reached the menu";
   if (std::getenv("KAVOR_FUZZ_KEYS") != nullptr) {

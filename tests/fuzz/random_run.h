@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -26,23 +25,18 @@
 namespace kavor::testing {
 
 struct RandomRun {
-  // The program under test: which it is, how it runs, and how to tell that its menu is
-  // waiting for a command.
+  // The program under test: how it runs (its start-up names the program on the machine, as
+  // a main() leaves it to), and how to tell that its menu is waiting for a command.
   struct Target {
-    ::kavor::Program which;
     int (*run)(Context&);
     bool (*at_menu)(const Screen&);
   };
 
-  RandomRun(Target program_, uint32_t seed_)
-      : program(program_), seed(seed_), machine(program_.which), keys(seed_) {
+  RandomRun(Target program_, uint32_t seed_) : program(program_), seed(seed_), keys(seed_) {
     sim::SetUpBench(machine.card, {});
     machine.ports.SetRecording(false);
     machine.console.OnKeyRead([this] { Look(); });
-    // Files the stream loads and saves are made in a folder of the run's own.
-    std::filesystem::current_path(folder.path());
   }
-  ~RandomRun() { std::filesystem::current_path(home); }
   RandomRun(const RandomRun&) = delete;
   RandomRun& operator=(const RandomRun&) = delete;
 
@@ -82,7 +76,6 @@ struct RandomRun {
     return out.str();
   }
 
-  const std::filesystem::path home = std::filesystem::current_path();
   TempDir folder;
   Target program;
   uint32_t seed;
@@ -94,6 +87,10 @@ struct RandomRun {
 
  private:
   static constexpr int kMaxFailures = 5;
+
+  // Files the stream loads and saves are made in a folder of the run's own: its working
+  // directory from when every other member is made until before any goes.
+  WorkingDir working_dir_{folder};
 
   void Fail(const std::string& what) {
     if (++failures > kMaxFailures) return;

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/programmer.h"
+#include "support/scenario_machine.h"
 #include "testing/patterned_chip.h"
-#include "testing/test_machine.h"
 
 namespace kavor {
 namespace {
@@ -26,24 +25,8 @@ std::string ResultRow(std::string text) {
 constexpr char kEsc[] = "\x1b";
 
 // The operator's program on the simulated card, the buffer filled with a marker byte.
-struct SimMachine : testing::TestMachine {
-  SimMachine() {
-    ports.SetRecording(false);
-    memory.buffer().Fill(kUntouched);
-    card.SetTrace(true);
-  }
-
-  // Runs the program on `keys` until it waits for one more.
-  void Run(std::string_view keys) {
-    console.Type(keys);
-    EXPECT_THROW(RunProgrammer(context), ScriptEnd) << keys;
-  }
-
-  // Goes on in the main menu where the last run stopped.
-  void Continue(std::string_view keys) {
-    console.Type(keys);
-    EXPECT_THROW(MainMenu(context), ScriptEnd) << keys;
-  }
+struct SimMachine : testing::ScenarioMachine {
+  SimMachine() { memory.buffer().Fill(kUntouched); }
 
   uint8_t Buffer(int32_t address) const { return memory.buffer().Get(address); }
   size_t CardAccesses() const { return card.trace().size(); }

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/programmer.h"
+#include "support/scenario_machine.h"
 #include "testing/patterned_chip.h"
 #include "testing/temp_dir.h"
-#include "testing/test_machine.h"
 #include "ui/hex.h"
 
 namespace kavor {
@@ -25,32 +24,22 @@ constexpr char kEsc[] = "\x1b";
 // working directory.
 class FilesScenario : public ::testing::Test {
  protected:
-  struct Machine : testing::TestMachine {
+  struct Machine : testing::ScenarioMachine {
     Machine() {
-      ports.SetRecording(false);
       memory.buffer().Fill(kUntouched);
-      card.SetTrace(true);
-      sim::Chip chip = testing::ChipOfType(6);
-      for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, testing::PatternByte(a));
-      card.Insert(1, chip);
+      card.Insert(1, testing::PatternedChip(6));
     }
   };
-
-  FilesScenario() : home_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir.path());
-  }
-  ~FilesScenario() override { std::filesystem::current_path(home_); }
 
   // A new machine run from start-up on the keys until it waits for one more.
   static std::unique_ptr<Machine> Run(std::string_view keys) {
     auto m = std::make_unique<Machine>();
-    m->console.Type(keys);
-    EXPECT_THROW(RunProgrammer(m->context), ScriptEnd) << keys;
+    m->Run(keys);
     return m;
   }
 
-  std::filesystem::path home_;
   testing::TempDir dir;
+  testing::WorkingDir working_dir_{dir};
 };
 
 TEST_F(FilesScenario, AChipReadAndSavedIsItsImageAndLoadsBackElsewhere) {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "card/registers.h"
-#include "shell/programmer.h"
+#include "support/scenario_machine.h"
 #include "support/screen_checks.h"
+#include "testing/patterned_chip.h"
 #include "testing/pulse_trace.h"
-#include "testing/test_machine.h"
 #include "types/catalogue.h"
+#include "ui/frame.h"
 #include "ui/hex.h"
 
 namespace kavor {
@@ -23,29 +24,11 @@ using sim::TraceEntry;
 
 constexpr char kEsc[] = "\x1b";
 constexpr uint16_t kDataOut = 0x392, kA = 0x394, kB = 0x396, kC = 0x398;
-constexpr int kYellow = 14, kBlue = 1;
 
 // Scattered bytes, about one in sixteen of them FFh.
 uint8_t Pattern(int32_t address) {
   const auto h = static_cast<uint8_t>((static_cast<uint32_t>(address) * 2654435761u) >> 13);
   return (h & 0x0F) == 0x0F ? 0xFF : h;
-}
-
-// The check sum of the first `size` bytes of the pattern.
-int32_t PatternSum(int32_t size) {
-  int32_t sum = 0;
-  for (int32_t a = 0; a < size; ++a) sum = (sum + Pattern(a)) & 0xFFFF;
-  return sum;
-}
-
-Chip PatternedChip(int type_index) {
-  Chip chip = testing::ChipOfType(type_index);
-  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, Pattern(a));
-  return chip;
-}
-
-char TypeKey(int type_index) {
-  return static_cast<char>(type_index <= 9 ? '0' + type_index : 'A' + type_index - 10);
 }
 
 // A message row as columns 2 to 38 of the panel show it.
@@ -55,20 +38,9 @@ std::string Row(std::string text) {
 }
 const std::string kBlankRow = Row("");
 
-struct Bench : testing::TestMachine {
-  Bench() {
-    ports.SetRecording(false);
-    card.SetTrace(true);
-  }
-
+struct Bench : testing::ScenarioMachine {
   void FillBuffer(int32_t from, int32_t count, const std::function<uint8_t(int32_t)>& byte) {
     for (int32_t i = 0; i < count; ++i) memory.buffer().Set(from + i, byte(i));
-  }
-
-  // Runs the program on `keys` until it waits for a key that is not there.
-  void Run(std::string_view keys) {
-    console.Type(keys);
-    EXPECT_THROW(RunProgrammer(context), ScriptEnd) << keys;
   }
 
   // The message area, rows 8 to 19.
@@ -233,7 +205,7 @@ TEST(WriteScenario, ThePanelRowsOfEveryStepOfAWrite) {
 
 TEST(CopyScenario, ThePanelRowsOfEveryStepOfACopy) {
   Bench b;
-  b.card.Insert(1, PatternedChip(6));
+  b.card.Insert(1, testing::PatternedChip(6, Pattern));
   b.Run("6c");
   EXPECT_EQ(b.Panel(1, 1, 21), "\xDA\xC4\xC4\xC4\xC4\xC4  Copy Eprom :\xC4");
   std::vector<std::string> expected(12, kBlankRow);
@@ -245,25 +217,25 @@ TEST(CopyScenario, ThePanelRowsOfEveryStepOfACopy) {
   // S is no answer to the master prompt; Y reads the master and shows the copy prompt on
   // row 9, over "Read...OK!", with the master's sum in the panel.
   Bench read;
-  read.card.Insert(1, PatternedChip(6));
+  read.card.Insert(1, testing::PatternedChip(6, Pattern));
   read.Run("6csy");
   expected[1] = Row("Put Copy Eprom (Auto/Yes/<ESC>)?");
   EXPECT_EQ(read.MessageRows(), expected);
   EXPECT_TRUE(
       testing::ShowsAt(read.screen(), 42, 13, "Put Copy Eprom (Auto/Yes/<ESC>)?", kYellow, kBlue));
-  EXPECT_EQ(read.Panel(26, 6, 5), FormatHex(PatternSum(0x2000)));
-  EXPECT_EQ(read.state().CheckSum, PatternSum(0x2000));
+  EXPECT_EQ(read.Panel(26, 6, 5), FormatHex(testing::PatternCheckSum(0x2000, Pattern)));
+  EXPECT_EQ(read.state().CheckSum, testing::PatternCheckSum(0x2000, Pattern));
 
   // S is no answer to the copy prompt either.
   Bench set;
-  set.card.Insert(1, PatternedChip(6));
+  set.card.Insert(1, testing::PatternedChip(6, Pattern));
   set.Run("6cys");
   EXPECT_EQ(set.MessageRows(), expected);
   EXPECT_EQ(set.state().EpromEnd, 0x1FFF) << "no range dialogue";
 
   // After a copy the prompt returns over "programming...", the results below it.
   Bench run;
-  run.card.Insert(1, PatternedChip(6));
+  run.card.Insert(1, testing::PatternedChip(6, Pattern));
   int bells = -1;
   run.console.TypeWhenWaiting("y", [&] {
     bells = run.Bells();
@@ -293,7 +265,7 @@ TEST(WriteScenario, EveryTypeAtBothSpeedsIsWrittenAndVerifiedOnAGangOfFourBlankC
         b.card.Insert(socket, testing::ChipOfType(type.index));
       const int32_t start = type.size() <= kLongestRange ? 0 : type.size() - 0x1000;
       b.FillBuffer(0, type.size() - start, [&](int32_t i) { return Pattern(start + i); });
-      std::string keys = std::string(1, TypeKey(type.index)) + speed + "g4w";
+      std::string keys = std::string(1, type.key) + speed + "g4w";
       if (start > 0) {
         // S programs at once: the range from `start` to the top (an empty end), buffer 0.
         std::string hex = FormatHex(start);
@@ -361,8 +333,7 @@ TEST(WriteScenario, AMarginalChipBehindAHealthySocket1FailsItsVerifyRowUntilASec
   EXPECT_EQ(b.Bells(), 1 + 3 + 2 + 1) << "the type screen, P, G, and the error row";
 
   // The same chips, written again from the main menu.
-  b.console.Type("wy");
-  EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+  b.Continue("wy");
   EXPECT_EQ(b.Panel(4, 11, 19), "NO.1 ---  ok   --- ");
   EXPECT_EQ(b.Panel(4, 12, 19), "NO.2 ---  ok   --- ") << "the second pass programs them";
   EXPECT_TRUE(b.Faults().empty());
@@ -469,11 +440,11 @@ TEST(WriteScenario, TheAddressShownMovesOnEverySixteenBytesFromTheFirstMultiple)
 
 TEST(CopyScenario, AGangOfThreeCopiesTheMasterFromSocket1AndASecondCopyReadsItNoMore) {
   Bench b;
-  const Chip master = PatternedChip(6);
+  const Chip master = testing::PatternedChip(6, Pattern);
   b.card.Insert(1, master);
   b.card.Insert(2, testing::ChipOfType(6));
   b.card.Insert(3, testing::ChipOfType(6));
-  b.card.Insert(4, PatternedChip(7));  // not in the gang: never touched
+  b.card.Insert(4, testing::PatternedChip(7, Pattern));  // not in the gang: never touched
   size_t copy_from = 0, second_from = 0;
   b.console.TypeWhenWaiting("y", [&] {
     copy_from = b.TraceSize();
@@ -494,12 +465,12 @@ TEST(CopyScenario, AGangOfThreeCopiesTheMasterFromSocket1AndASecondCopyReadsItNo
       ASSERT_TRUE(e.value == 0xFF || e.value == 0xFE) << int{e.value};
     }
   }
-  EXPECT_EQ(b.state().CheckSum, PatternSum(0x2000));
+  EXPECT_EQ(b.state().CheckSum, testing::PatternCheckSum(0x2000, Pattern));
   for (int socket = 1; socket <= 3; ++socket) {
     EXPECT_EQ(b.card.ChipIn(socket)->cells(), master.cells()) << "second copy, socket " << socket;
     EXPECT_EQ(b.Panel(4, 10 + socket, 19), "NO." + std::to_string(socket) + " ---  ok   --- ");
   }
-  EXPECT_EQ(b.card.ChipIn(4)->cells(), PatternedChip(7).cells());
+  EXPECT_EQ(b.card.ChipIn(4)->cells(), testing::PatternedChip(7, Pattern).cells());
   EXPECT_EQ(b.Panel(4, 14, 19), std::string(19, ' '));
   // The second copy does what the first did without the master read: the same accesses.
   auto reads = [](const std::vector<TraceEntry>& trace) {
@@ -516,11 +487,10 @@ TEST(CopyScenario, AGangOfThreeCopiesTheMasterFromSocket1AndASecondCopyReadsItNo
 
 TEST(CopyScenario, EscAtTheMasterPromptReadsNothing) {
   Bench b;
-  b.card.Insert(1, PatternedChip(6));
+  b.card.Insert(1, testing::PatternedChip(6, Pattern));
   b.Run("6");
   const size_t menu = b.TraceSize();
-  b.console.Type(std::string("c") + kEsc);
-  EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+  b.Continue(std::string("c") + kEsc);
   EXPECT_EQ(b.TraceSize(), menu);
   EXPECT_EQ(b.state().CheckSum, 0);
   EXPECT_EQ(b.screen().Text(7, 4, 23), "***    Main  Menu   ***");
@@ -530,13 +500,12 @@ TEST(WriteScenario, ARangePassingTheBufferEndIsRefusedBeforeTheCardIsTouched) {
   for (const std::string keys : {"wy", "wa", "cy"}) {
     SCOPED_TRACE(keys);
     Bench b;
-    b.card.Insert(1, PatternedChip(15));
+    b.card.Insert(1, testing::PatternedChip(15, Pattern));
     b.Run("f");
     b.state().BufferStart = 1;
     const size_t menu = b.TraceSize();
     const int bells = b.Bells();
-    b.console.Type(keys);
-    EXPECT_THROW(MainMenu(b.context), ScriptEnd);
+    b.Continue(keys);
     EXPECT_EQ(b.TraceSize(), menu);
     EXPECT_EQ(b.Panel(2, 9, 27), "Range passes the buffer end");
     EXPECT_EQ(b.Bells() - bells, 1);

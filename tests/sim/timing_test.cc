@@ -37,12 +37,6 @@ int ReadDiffering(testing::TestMachine& m, int32_t first, int32_t last) {
   return differing;
 }
 
-void InsertPatterned(testing::TestMachine& m, int16_t type) {
-  Chip chip = testing::ChipOfType(type);
-  for (int32_t a = 0; a < chip.size(); ++a) chip.SetCell(a, testing::PatternByte(a));
-  m.card.Insert(1, chip);
-}
-
 TEST(TimingTest, ThirtyNineStepsAreTwiceTheWorstSettlingNeedRoundedUpToAStep) {
   EXPECT_EQ(WorstSettlingNs(), 450 + 765) << "a 450 ns part behind the counter's ripple";
   EXPECT_GE(kAddressSettleSteps * kCountStepNs, 2 * WorstSettlingNs());
@@ -53,7 +47,7 @@ TEST(TimingTest, EveryTypeReadsAndVerifiesWithNoUnsettledReadAtTheStepLength) {
   for (const EpromType& type : TypeCatalogue()) {
     SCOPED_TRACE(::testing::Message() << "type " << type.index);
     testing::TestMachine m;
-    InsertPatterned(m, type.index);
+    m.card.Insert(1, testing::PatternedChip(type.index));
     m.Configure(type.index);
     const int32_t last = std::min(type.top, 0x3FFF);
     EXPECT_EQ(ReadDiffering(m, 0, last), 0) << "read";
@@ -67,7 +61,7 @@ TEST(TimingTest, AStepAQuarterAsLongReadsUnsettledBitsOfTheSlowestPartsOnly) {
   for (const EpromType& type : TypeCatalogue()) {
     SCOPED_TRACE(::testing::Message() << "type " << type.index);
     testing::TestMachine m(Program::kProgrammer, kCountStepNs / 4);
-    InsertPatterned(m, type.index);
+    m.card.Insert(1, testing::PatternedChip(type.index));
     m.Configure(type.index);
     const bool slowest = m.card.ChipIn(1)->type().access_ns == 450;
     const int differing = ReadDiffering(m, 0, 0x100);
@@ -85,7 +79,7 @@ TEST(TimingTest, AStepAQuarterAsLongReadsUnsettledBitsOfTheSlowestPartsOnly) {
 
 TEST(TimingTest, AReadRightAfterTheCounterStepsIsUnsettledAndOneAfterTheWaitIsNot) {
   testing::TestMachine m;
-  InsertPatterned(m, 6);
+  m.card.Insert(1, testing::PatternedChip(6));
   m.Configure(6);
   Context& c = m.context;
   BeginRead(c);
@@ -106,7 +100,7 @@ TEST(TimingTest, AReadRightAfterTheCounterStepsIsUnsettledAndOneAfterTheWaitIsNo
 // own pulse, as the operations do them: the card's trace.
 std::vector<TraceEntry> ReadAndProgramA2716(testing::TestMachine& m) {
   constexpr int16_t k2716 = 1;
-  InsertPatterned(m, k2716);
+  m.card.Insert(1, testing::PatternedChip(k2716));
   m.card.SetTrace(true);
   m.Configure(k2716);
   Context& c = m.context;

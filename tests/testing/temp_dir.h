@@ -32,6 +32,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The working directory moved into a folder for this object's life, and back to the one
+// before afterwards. Declared after the folder, it leaves the folder before the folder goes.
+class WorkingDir {
+ public:
+  explicit WorkingDir(const TempDir& dir) : home_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+  }
+  ~WorkingDir() { std::filesystem::current_path(home_); }
+  WorkingDir(const WorkingDir&) = delete;
+  WorkingDir& operator=(const WorkingDir&) = delete;
+
+ private:
+  std::filesystem::path home_;
+};
+
 inline void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
