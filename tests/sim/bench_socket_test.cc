@@ -37,6 +37,10 @@ class BenchSocketTest : public ::testing::Test {
   void Program2764Byte(int32_t address, uint8_t data) {
     ResetAddress(c);
     EnterProgramMode(c);
+    Pulse2764Byte(address, data);
+  }
+  // The same from program mode with the counter at 0: the pulse, and the voltage off.
+  void Pulse2764Byte(int32_t address, uint8_t data) {
     for (int32_t a = 0; a < address; ++a) NextAddress(c);
     WriteData(c, data);
     DataDriveOn(c);
@@ -127,16 +131,7 @@ TEST_F(BenchSocketTest, AReadOnlyMasterReadsAndAFailedWriteBackIsReportedNotClai
   const std::filesystem::path moved = dir.path().string() + "-moved";
   std::filesystem::rename(dir.path(), moved);
   WriteFile(dir.path(), {0});
-  for (int32_t a = 0; a < 0x100; ++a) NextAddress(c);
-  WriteData(c, 0x00);
-  DataDriveOn(c);
-  ChipEnablesLow(c);
-  ProgramLineLow(c);
-  c.clock.DelayMs(8);
-  ProgramLineHigh(c);
-  DataDriveOff(c);
-  ChipEnablesHigh(c);
-  VppOff(c);
+  Pulse2764Byte(0x100, 0x00);
   EXPECT_TRUE(m.card.HasFault(FaultKind::kImageNotSaved, 1));
   EXPECT_EQ(m.ReadSocket(1, 0x100), 0x00) << "the chip holds what it was given";
   std::filesystem::remove(dir.path());
