@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "hardware/real_clock.h"
 #include "operation_bench.h"
 #include "ops/read.h"
-#include "platform/real_clock.h"
 #include "sim/bench_clock.h"
 #include "testing/tallying_clock.h"
 

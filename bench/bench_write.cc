@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "card/registers.h"
+#include "hardware/real_clock.h"
 #include "ops/write.h"
-#include "platform/real_clock.h"
 #include "testing/tallying_clock.h"
 #include "testing/test_machine.h"
 #include "typeselect/select.h"

@@ -10,10 +10,10 @@
 
 #include "app/program_info.h"
 #include "app/terminal_run.h"
-#include "platform/dev_mem.h"
-#include "platform/privileges.h"
-#include "platform/real_clock.h"
-#include "platform/x86_ports.h"
+#include "hardware/real_clock.h"
+#include "hardware/x86_ports.h"
+#include "system/dev_mem.h"
+#include "system/privileges.h"
 
 namespace kavor::app {
 

@@ -10,13 +10,13 @@
 #include <system_error>
 
 #include "card/registers.h"
-#include "platform/card_idle_guard.h"
-#include "platform/clock.h"
-#include "platform/pc_memory.h"
-#include "platform/ports.h"
-#include "platform/posix_disk.h"
-#include "platform/terminal_console.h"
+#include "hardware/card_idle_guard.h"
+#include "hardware/clock.h"
+#include "hardware/ports.h"
 #include "state/context.h"
+#include "system/pc_memory.h"
+#include "system/posix_disk.h"
+#include "terminal/terminal_console.h"
 
 namespace kavor::app {
 

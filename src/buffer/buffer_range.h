@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/pc_memory.h"
 #include "state/global_state.h"
+#include "system/pc_memory.h"
 
 namespace kavor {
 

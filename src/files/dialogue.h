@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "platform/result.h"
 #include "state/context.h"
+#include "system/result.h"
 
 namespace kavor {
 

@@ -9,7 +9,7 @@
 #include "buffer/walk.h"
 #include "files/dialogue.h"
 #include "files/file_exists.h"
-#include "platform/file_replacement.h"
+#include "system/file_replacement.h"
 #include "ui/hex.h"
 
 namespace kavor {

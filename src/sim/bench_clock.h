@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "hardware/clock.h"
 
 namespace kavor::sim {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/result.h"
 #include "sim/sim_card.h"
+#include "system/result.h"
 
 namespace kavor::sim {
 

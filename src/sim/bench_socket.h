@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.h"
 #include "sim/chip.h"
+#include "system/result.h"
 
 namespace kavor::sim {
 

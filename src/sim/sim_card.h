@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/ports.h"
+#include "hardware/clock.h"
+#include "hardware/ports.h"
 #include "sim/bench_socket.h"
 #include "sim/chip.h"
 

@@ -2,12 +2,12 @@
 // A test builds as many independent machines as it likes.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/disk.h"
-#include "platform/pc_memory.h"
-#include "platform/ports.h"
+#include "hardware/clock.h"
+#include "hardware/ports.h"
 #include "state/global_state.h"
+#include "system/disk.h"
+#include "system/pc_memory.h"
+#include "terminal/console.h"
 
 namespace kavor {
 

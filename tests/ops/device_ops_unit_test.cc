@@ -11,7 +11,7 @@
 #include "ops/device_common.h"
 #include "ops/read.h"
 #include "ops/verify.h"
-#include "platform/posix_disk.h"
+#include "system/posix_disk.h"
 #include "testing/test_machine.h"
 
 namespace kavor {

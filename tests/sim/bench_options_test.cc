@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_clock.h"
+#include "hardware/virtual_clock.h"
 #include "testing/temp_dir.h"
 
 namespace kavor::sim {

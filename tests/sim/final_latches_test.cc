@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_clock.h"
+#include "hardware/virtual_clock.h"
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
 #include "testing/chip_of_type.h"

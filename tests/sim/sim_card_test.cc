@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/virtual_clock.h"
+#include "hardware/virtual_clock.h"
 
 namespace kavor::sim {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_clock.h"
+#include "hardware/virtual_clock.h"
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
 

@@ -9,7 +9,7 @@
 #include "card/program_cycle.h"
 #include "card/registers.h"
 #include "card/type_config.h"
-#include "platform/real_clock.h"
+#include "hardware/real_clock.h"
 #include "sim/bench_clock.h"
 #include "sim/chip_table.h"
 #include "testing/patterned_chip.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.h"
+#include "terminal/screen.h"
 
 namespace kavor::testing {
 

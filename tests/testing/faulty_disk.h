@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/disk.h"
-#include "platform/posix_disk.h"
+#include "system/disk.h"
+#include "system/posix_disk.h"
 
 namespace kavor::testing {
 

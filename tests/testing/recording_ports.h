@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/ports.h"
+#include "hardware/clock.h"
+#include "hardware/ports.h"
 
 namespace kavor {
 

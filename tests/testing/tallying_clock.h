@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/real_clock.h"
+#include "hardware/clock.h"
+#include "hardware/real_clock.h"
 
 namespace kavor::testing {
 

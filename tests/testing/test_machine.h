@@ -8,10 +8,10 @@
 
 #include "card/card.h"
 #include "card/type_config.h"
-#include "platform/pc_memory.h"
-#include "platform/virtual_clock.h"
+#include "hardware/virtual_clock.h"
 #include "sim/sim_card.h"
 #include "state/context.h"
+#include "system/pc_memory.h"
 #include "testing/chip_of_type.h"
 #include "testing/faulty_disk.h"
 #include "testing/recording_ports.h"

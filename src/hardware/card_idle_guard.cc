@@ -1,0 +1,88 @@
+#include "hardware/card_idle_guard.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+
+#include "system/end_signals.h"
+
+namespace kavor {
+
+namespace {
+
+// What the handler needs, set up before the handlers are installed: plain data only, read
+// from the handler without a lock.
+Ports* g_ports = nullptr;
+std::array<PortWrite, CardIdleGuard::kMaxWrites> g_writes{};
+size_t g_write_count = 0;
+void (*g_at_signal)() = nullptr;
+EndSignalActions g_previous{};
+std::atomic<bool> g_guarding{false};
+
+void IdleFromSignal() {
+  for (size_t i = 0; i < g_write_count; ++i)
+    g_ports->OutFromSignal(g_writes[i].port, g_writes[i].value);
+  if (g_at_signal != nullptr) g_at_signal();
+}
+
+void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
+  // The card first, once, even if a second end signal interrupts the chain below.
+  if (g_guarding.exchange(false)) IdleFromSignal();
+  for (size_t i = 0; i < kEndSignals.size(); ++i) {
+    if (kEndSignals[i] != signal_number) continue;
+    const struct sigaction& previous = g_previous[i];
+    if (previous.sa_flags & SA_SIGINFO) {
+      previous.sa_sigaction(signal_number, info, context);
+      return;
+    }
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(signal_number);
+      return;
+    }
+  }
+  // No handler of its own before: the default action.
+  EndByDefaultAction(signal_number);
+}
+
+}  // namespace
+
+CardIdleGuard::CardIdleGuard(Ports& ports, std::span<const PortWrite> writes, void (*at_signal)())
+    : exceptions_at_start_(std::uncaught_exceptions()) {
+  if (writes.size() > kMaxWrites) throw std::length_error("too many idle writes");
+  if (g_guarding.load()) throw std::logic_error("a card idle guard is already installed");
+  g_ports = &ports;
+  std::copy(writes.begin(), writes.end(), g_writes.begin());
+  g_write_count = writes.size();
+  g_at_signal = at_signal;
+  g_guarding = true;
+  // Another end signal waits until the card is idle.
+  struct sigaction action {};
+  action.sa_sigaction = OnEndSignal;
+  action.sa_flags = SA_SIGINFO;
+  g_previous = InstallOnEndSignals(action);
+}
+
+CardIdleGuard::~CardIdleGuard() {
+  // The card is idled while the handlers are still in place: an end signal arriving in the
+  // middle idles it all the same before the program ends.
+  if (g_guarding.load() && std::uncaught_exceptions() > exceptions_at_start_) {
+    for (size_t i = 0; i < g_write_count; ++i) {
+      try {
+        g_ports->Out(g_writes[i].port, g_writes[i].value);
+      } catch (...) {
+        // The program is ending on an exception already; the other writes still go out.
+      }
+    }
+    // A lost terminal ends the program on an exception and a SIGHUP together: the hangup
+    // may end it before its own end, so this is the last sure moment.
+    if (g_at_signal != nullptr) g_at_signal();
+  }
+  g_guarding = false;
+  for (size_t i = 0; i < kEndSignals.size(); ++i) {
+    if (ReplacedBy(g_previous[i])) sigaction(kEndSignals[i], &g_previous[i], nullptr);
+  }
+}
+
+}  // namespace kavor

@@ -1,0 +1,35 @@
+// Leaves the card idle however the program ends while the guard lives: at an end signal
+// (INT, TERM, HUP, QUIT) and when an exception leaves the guard's scope. The idle values go
+// to the card before anything else is done, in particular before the terminal is restored,
+// so that the programming voltage is never left on the sockets.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "hardware/ports.h"
+
+namespace kavor {
+
+class CardIdleGuard {
+ public:
+  static constexpr size_t kMaxWrites = 4;
+
+  // Installs the signal handlers on top of those already there, which are chained to after
+  // the card is idle (the terminal's restores the terminal and ends the program by the
+  // signal; without one, the signal's default action ends it). A signal that was ignored
+  // stays ignored. At a signal, `writes` go out through ports.OutFromSignal and then
+  // `at_signal` runs, which must be async-signal-safe too. One guard at a time; `ports`
+  // must outlive it.
+  CardIdleGuard(Ports& ports, std::span<const PortWrite> writes, void (*at_signal)() = nullptr);
+  // When an exception is leaving, `writes` go out through ports.Out and `at_signal` runs,
+  // before the handlers that were there before are put back.
+  ~CardIdleGuard();
+  CardIdleGuard(const CardIdleGuard&) = delete;
+  CardIdleGuard& operator=(const CardIdleGuard&) = delete;
+
+ private:
+  int exceptions_at_start_;
+};
+
+}  // namespace kavor

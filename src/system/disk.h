@@ -1,0 +1,62 @@
+// Files as the programs use them: a file opened for reading whole, and a file replaced by a
+// new one that takes its place only when written in full. Every step that can fail says so
+// with the system's error number and its reason (result.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "system/result.h"
+
+namespace kavor {
+
+// The steps of a disk's work that can fail.
+enum class DiskStep { kOpen, kSize, kRead, kCreate, kWrite, kFlush, kClose, kRename };
+
+// "cannot <what the step does>: <the system's reason for error_number>".
+Failure DiskFailure(DiskStep step, int error_number);
+
+class Disk {
+ public:
+  // A file this disk has opened or created; the number means something to that disk only.
+  struct File {
+    int handle = -1;
+  };
+  // A new file beside the one it is to take the place of.
+  struct Replacement {
+    File file;
+    std::string temporary;  // the new file's name
+    std::string target;     // the file it replaces, its symbolic links followed
+  };
+
+  virtual ~Disk() = default;
+
+  // Whether a file of that name is there, whether or not it may be read or written.
+  virtual bool Exists(const std::string& name) = 0;
+
+  // Opens a file for reading only. Anything but a plain file (a directory, a device) fails.
+  virtual Result<File> OpenForReading(const std::string& name) = 0;
+  // The length in bytes of an open file.
+  virtual Result<int64_t> Size(File file) = 0;
+  // Fills `block` from the file's position on; fewer bytes only where the file ends.
+  virtual Result<size_t> Read(File file, std::span<uint8_t> block) = 0;
+
+  // A new, empty file beside `name` (its symbolic links followed) with the permissions of
+  // the file it replaces, or those of a new file. An existing file the process may not
+  // write, a directory or a device is refused.
+  virtual Result<Replacement> CreateReplacement(const std::string& name) = 0;
+  // Writes the block; the count is less than its size only when the disk took no more.
+  virtual Result<size_t> Write(File file, std::span<const uint8_t> block) = 0;
+  // Puts every byte written on the disk itself.
+  virtual Status Flush(File file) = 0;
+  // Closes the file; it is closed afterwards even when this fails.
+  virtual Status Close(File file) = 0;
+  // Puts the closed replacement in its target's place, in one step.
+  virtual Status Rename(const Replacement& replacement) = 0;
+  // Removes a replacement that will not be used.
+  virtual void Discard(const Replacement& replacement) = 0;
+};
+
+}  // namespace kavor

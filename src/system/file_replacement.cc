@@ -1,0 +1,51 @@
+#include "system/file_replacement.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace kavor {
+
+Status FileReplacement::Begin(const std::string& name) {
+  Abandon();
+  Result<Disk::Replacement> created = disk_.CreateReplacement(name);
+  if (!created) return created.failure();
+  replacement_ = std::move(*created);
+  open_ = true;
+  return Success();
+}
+
+Status FileReplacement::Write(std::span<const uint8_t> block) {
+  if (!open_) return DiskFailure(DiskStep::kWrite, EBADF);
+  const Result<size_t> stored = disk_.Write(replacement_->file, block);
+  if (!stored) return Abandon(stored.failure());
+  if (*stored < block.size()) return Abandon(DiskFailure(DiskStep::kWrite, ENOSPC));
+  return Success();
+}
+
+Status FileReplacement::Commit() {
+  if (!open_) return DiskFailure(DiskStep::kWrite, EBADF);
+  if (Status flushed = disk_.Flush(replacement_->file); !flushed) {
+    return Abandon(flushed.failure());
+  }
+  open_ = false;
+  if (Status closed = disk_.Close(replacement_->file); !closed) return Abandon(closed.failure());
+  if (Status renamed = disk_.Rename(*replacement_); !renamed) return Abandon(renamed.failure());
+  replacement_.reset();
+  return Success();
+}
+
+Status FileReplacement::Abandon(Failure failure) {
+  Abandon();
+  return failure;
+}
+
+void FileReplacement::Abandon() {
+  if (!replacement_) return;
+  // What the close of a file that is thrown away says does not matter.
+  if (open_) (void)disk_.Close(replacement_->file);
+  open_ = false;
+  disk_.Discard(*replacement_);
+  replacement_.reset();
+}
+
+}  // namespace kavor

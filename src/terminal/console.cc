@@ -1,0 +1,26 @@
+#include "terminal/console.h"
+
+namespace kavor {
+
+std::string Console::ReadLine() {
+  std::string line;
+  for (;;) {
+    const uint8_t key = ReadKey();
+    if (key == 0) {
+      ReadKey();  // the scan code of a key without a character
+    } else if (key == kEnter) {
+      screen_.NewLine();
+      return line;
+    } else if (key == kBackspace) {
+      if (!line.empty()) {
+        line.pop_back();
+        screen_.Write("\b \b");
+      }
+    } else if (key >= ' ' && line.size() < kMaxLine) {
+      line.push_back(static_cast<char>(key));
+      screen_.Put(key);
+    }
+  }
+}
+
+}  // namespace kavor

@@ -1,0 +1,38 @@
+// The console as the programs see it: the screen model plus the keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "terminal/screen.h"
+
+namespace kavor {
+
+class Console {
+ public:
+  static constexpr uint8_t kEnter = 13;
+  static constexpr uint8_t kEscape = 27;
+  static constexpr uint8_t kBackspace = 8;
+  // The line entry keeps at most this many characters, as the DOS line input did.
+  static constexpr size_t kMaxLine = 127;
+
+  virtual ~Console() = default;
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // One key without echo. A key without a character code arrives as 0, and its PC scan
+  // code on the next call.
+  virtual uint8_t ReadKey() = 0;
+  // Whether a key is waiting.
+  virtual bool KeyPressed() = 0;
+
+  // One line with echo and backspace editing, ended by Enter, whose echo is a line end.
+  // Keys without a character code, and characters beyond the line's room, are dropped.
+  std::string ReadLine();
+
+ protected:
+  Screen screen_;
+};
+
+}  // namespace kavor

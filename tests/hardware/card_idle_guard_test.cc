@@ -1,0 +1,122 @@
+#include "hardware/card_idle_guard.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kavor {
+namespace {
+
+constexpr PortWrite kIdle[] = {{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}};
+
+// Says every write on standard error as "out 394=0F", with write(2) alone, as a signal
+// handler may; Out keeps them in a list.
+class TellingPorts : public Ports {
+ public:
+  uint8_t In(uint16_t) override { return 0xFF; }
+  void Out(uint16_t port, uint8_t value) override { outs.push_back({port, value}); }
+  void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
+    char text[] = "out 000=00\n";
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    text[4] = kDigits[(port >> 8) & 0xF];
+    text[5] = kDigits[(port >> 4) & 0xF];
+    text[6] = kDigits[port & 0xF];
+    text[8] = kDigits[value >> 4];
+    text[9] = kDigits[value & 0xF];
+    Say(text);
+  }
+  static void Say(const char* text) {
+    [[maybe_unused]] const ssize_t n =
+        write(STDERR_FILENO, text, std::char_traits<char>::length(text));
+  }
+
+  std::vector<std::pair<uint16_t, uint8_t>> outs;
+};
+
+void SayHook() {
+  TellingPorts::Say("hook\n");
+}
+
+// Stands for the terminal's handler: says so, then ends the program by the signal.
+void PreviousHandler(int signal_number) {
+  TellingPorts::Say("terminal restored\n");
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+TEST(CardIdleGuardDeathTest, AnEndSignalIdlesTheCardThenRunsTheHookThenThePreviousHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    EXPECT_EXIT(
+        {
+          std::signal(signal_number, PreviousHandler);
+          TellingPorts ports;
+          CardIdleGuard guard(ports, kIdle, SayHook);
+          std::raise(signal_number);
+          TellingPorts::Say("still running\n");
+        },
+        ::testing::KilledBySignal(signal_number),
+        "^out 394=0F\nout 396=FF\nout 398=FF\nhook\nterminal restored\n$")
+        << signal_number;
+  }
+}
+
+TEST(CardIdleGuardDeathTest, WithoutAHandlerBeforeTheSignalsDefaultActionEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGTERM, SIG_DFL);
+        TellingPorts ports;
+        CardIdleGuard guard(ports, kIdle);
+        std::raise(SIGTERM);
+        TellingPorts::Say("still running\n");
+      },
+      ::testing::KilledBySignal(SIGTERM), "^out 394=0F\nout 396=FF\nout 398=FF\n$");
+}
+
+TEST(CardIdleGuardDeathTest, AnIgnoredSignalStaysIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);
+        TellingPorts ports;
+        CardIdleGuard guard(ports, kIdle);
+        std::raise(SIGHUP);
+        TellingPorts::Say("still running\n");
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "^still running\n$");
+}
+
+TEST(CardIdleGuardTest, AnExceptionLeavingTheScopeIdlesTheCardThroughOut) {
+  TellingPorts ports;
+  try {
+    CardIdleGuard guard(ports, kIdle);
+    throw std::runtime_error("the terminal is gone");
+  } catch (const std::runtime_error&) {
+  }
+  const std::vector<std::pair<uint16_t, uint8_t>> idle{{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}};
+  EXPECT_EQ(ports.outs, idle);
+
+  // A normal end leaves the card as the program left it, and the handlers as they were.
+  TellingPorts quiet;
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  { CardIdleGuard guard(quiet, kIdle); }
+  EXPECT_TRUE(quiet.outs.empty());
+  struct sigaction after {};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+
+  // One guard at a time.
+  CardIdleGuard guard(quiet, kIdle);
+  EXPECT_THROW(CardIdleGuard(quiet, kIdle), std::logic_error);
+}
+
+}  // namespace
+}  // namespace kavor
