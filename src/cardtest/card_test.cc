@@ -62,7 +62,7 @@ void SetStartValues(GlobalState& s) {
 
 void DrawMenu(Context& c) {
   Screen& screen = c.screen();
-  screen.GotoXY(7, 4);
+  screen.GotoXY(kMenuTitlePlace.column, kMenuTitlePlace.row);
   screen.WriteLine("***    TEST KAVOR   ***");
   screen.WriteLine(std::string(38, '-'));
   screen.SetTextColor(kYellow);
