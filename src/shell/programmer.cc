@@ -3,9 +3,7 @@
 #include <array>
 #include <string>
 
-#include "buffer/walk.h"
 #include "buffermenu/buffer_menu.h"
-#include "card/card.h"
 #include "files/load_file.h"
 #include "files/save_file.h"
 #include "ops/blank_check.h"
@@ -13,6 +11,7 @@
 #include "ops/read.h"
 #include "ops/verify.h"
 #include "ops/write.h"
+#include "startup/start_up.h"
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
@@ -74,16 +73,6 @@ constexpr Place kGangSizePromptPlace{kLineStart, 22};
 
 // The speed toggle's three marks, on the banner's speed row ahead of its label.
 constexpr Place kSpeedMarksPlace{55, kBannerSpeedRow};
-
-void SetStartValues(GlobalState& s) {
-  s.VppLabel = "";
-  s.TypeName = "";
-  s.EpromTop = 0;
-  s.CheckSum = 0;
-  s.Speed = kNormalSpeed;
-  s.GangSize = 1;
-  s.BufferSegment = kLowerBankSegment;
-}
 
 void DrawMenu(Context& c) {
   Screen& screen = c.screen();
@@ -151,13 +140,7 @@ void MainMenu(Context& c) {
 }
 
 int RunProgrammer(Context& c) {
-  InitCard(c);
-  SetStartValues(c.state);
-  if (!CardAnswers(c)) {
-    ShowCardError(c);
-    return 0;
-  }
-  ShowBanner(c);
+  if (!StartUp(c)) return 0;
   SelectEpromType(c);
   c.state.Proceed = true;
   MainMenu(c);
