@@ -33,6 +33,9 @@ struct EpromType {
 
 inline constexpr int kTypeCount = 15;
 
+// A byte of an erased EPROM, of every type: all bits 1, which programming only clears.
+inline constexpr uint8_t kErased = 0xFF;
+
 // Rows in index order: TypeCatalogue()[i] has index i + 1.
 const std::array<EpromType, kTypeCount>& TypeCatalogue();
 
