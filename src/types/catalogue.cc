@@ -7,13 +7,13 @@ namespace {
 using F = ProgramFamily;
 using V = ProgramVoltage;
 
-// Adding a type takes its row here, in index order, with the next key of the type screen (the
-// screen has rows and keys for fifteen: kTypeCount, TypeIndexForKey and the screen's layout
-// grow with a sixteenth). The card's latch values of the type follow from its voltage, its
-// socket layout and its family; a new family takes its ProgramFamily and its row in the card's
-// family table (card/families.cc), and the bench's family rules (sim/chip.cc). Every part the
-// menu line names takes its row in the bench's chip table (sim/chip_table.cc), which models
-// the chip on its own and is held to this table by its test.
+// Adding a type takes its row here, in index order, and kTypeCount one up. The type screen
+// lists the rows and asks under the last; its keys end at F, so a sixteenth type also takes a
+// key in TypeIndexForKey. The card's latch values of a type follow from its voltage, socket
+// layout and family; a new family takes its ProgramFamily, its row in the card's family table
+// (card/families.cc) and its rules in the bench's chips (sim/chip.cc). Every part the menu
+// line names takes its row in the bench's chip table (sim/chip_table.cc), which models the
+// chip on its own and is held to this table by its test.
 constexpr std::array<EpromType, kTypeCount> kCatalogue{{
     {.index = 1,
      .key = '1',
