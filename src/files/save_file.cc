@@ -11,6 +11,7 @@
 #include "files/file_exists.h"
 #include "system/file_replacement.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -64,13 +65,13 @@ void SaveFile(Context& c) {
   Screen& screen = c.screen();
   if (!AskFileName(c, "Rusult:  Output disk filename=")) return;
   if (!FileExists(c, s.FileName)) {
-    screen.GotoXY(1, kWaitRow);
+    screen.GotoXY(kLineStart, kWaitRow);
     screen.Write("  *** create new file ***");
   }
 
-  screen.GotoXY(1, kStartRow);
+  screen.GotoXY(kLineStart, kStartRow);
   screen.Write("         Buffer starting address 0..1FFFF <default=00000> =");
-  screen.GotoXY(1, kEndRow);
+  screen.GotoXY(kLineStart, kEndRow);
   screen.Write("         Buffer  ending  address 0..1FFFF <default=1ffff> =");
   s.BufferStart = AskStartAddress(c, kAddressColumn, kStartRow);
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
@@ -79,9 +80,9 @@ void SaveFile(Context& c) {
   if (const Status created = file.Begin(s.FileName.str()); !created) {
     return ShowMessageAndWait(c, kSizeRow, created.message());
   }
-  screen.GotoXY(1, kSizeRow);
+  screen.GotoXY(kLineStart, kSizeRow);
   screen.WriteLine("         write file size = " + FormatHex(size) + " bytes....");
-  screen.GotoXY(1, kWaitRow);
+  screen.GotoXY(kLineStart, kWaitRow);
   screen.ClearToEndOfLine();
   screen.Write("please wait..");
   if (const Status written = WriteBlocks(c, file, size); !written) {
@@ -91,7 +92,7 @@ void SaveFile(Context& c) {
     return ShowMessageAndWait(c, kAfterSizeRow, replaced.message());
   }
 
-  screen.GotoXY(1, kCompletedRow);
+  screen.GotoXY(kLineStart, kCompletedRow);
   screen.Write("write disk completed.   ");
   WaitForKey(c);
 }

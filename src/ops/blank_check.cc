@@ -2,13 +2,12 @@
 
 #include "card/card.h"
 #include "ops/device_common.h"
+#include "types/catalogue.h"
 #include "ui/frame.h"
 
 namespace kavor {
 
 namespace {
-
-constexpr uint8_t kErased = 0xFF;
 
 void BlankCheckPass(Context& c) {
   BlankCheckGang(c);

@@ -9,14 +9,13 @@
 #include "ops/blank_check.h"
 #include "ops/device_common.h"
 #include "ops/verify.h"
+#include "types/catalogue.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
 
 namespace kavor {
 
 namespace {
-
-constexpr uint8_t kErased = 0xFF;
 
 // Whether the operator asked to stop: a key waiting is read, and only Esc counts.
 bool StopRequested(Context& c) {
@@ -56,7 +55,7 @@ void ProgramPass(Context& c) {
   s.BufferAddress = s.BufferStart;
   ResetAddress(c);
   EnterProgramMode(c);
-  bool stop = false;  // Valid in the operators' documentation: a stop was requested
+  bool stop = false;  // the operator's Esc, or a byte that would not program
   StepToEpromStart(c);
   screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
   screen.Write("programming...");
