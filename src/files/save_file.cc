@@ -76,7 +76,7 @@ void SaveFile(Context& c) {
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
 
   FileReplacement file(c.disk);
-  if (const Status created = file.Begin(s.FileName.str()); !created) {
+  if (const Status created = file.Begin(s.FileName.str(), size); !created) {
     return ShowMessageAndWait(c, kSizeRow, created.message());
   }
   screen.GotoXY(1, kSizeRow);

@@ -2,7 +2,7 @@
 
 namespace kavor {
 
-std::string Console::ReadLine() {
+std::string Console::ReadLine(size_t room) {
   std::string line;
   for (;;) {
     const uint8_t key = ReadKey();
@@ -16,7 +16,7 @@ std::string Console::ReadLine() {
         line.pop_back();
         screen_.Write("\b \b");
       }
-    } else if (key >= ' ' && line.size() < kMaxLine) {
+    } else if (key >= ' ' && line.size() < room) {
       line.push_back(static_cast<char>(key));
       screen_.Put(key);
     }

@@ -13,7 +13,8 @@ class Console {
   static constexpr uint8_t kEnter = 13;
   static constexpr uint8_t kEscape = 27;
   static constexpr uint8_t kBackspace = 8;
-  // The line entry keeps at most this many characters, as the DOS line input did.
+  // The line entry keeps at most this many characters unless told otherwise, as the DOS
+  // line input did.
   static constexpr size_t kMaxLine = 127;
 
   virtual ~Console() = default;
@@ -28,8 +29,9 @@ class Console {
   virtual bool KeyPressed() = 0;
 
   // One line with echo and backspace editing, ended by Enter, whose echo is a line end.
-  // Keys without a character code, and characters beyond the line's room, are dropped.
-  std::string ReadLine();
+  // Keys without a character code, and characters beyond the line's room (`room`
+  // characters), are dropped.
+  std::string ReadLine(size_t room = kMaxLine);
 
  protected:
   Screen screen_;
