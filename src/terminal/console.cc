@@ -1,5 +1,7 @@
 #include "terminal/console.h"
 
+#include "terminal/typed_text.h"
+
 namespace kavor {
 
 std::string Console::ReadLine(size_t room) {
@@ -21,6 +23,10 @@ std::string Console::ReadLine(size_t room) {
       screen_.Put(key);
     }
   }
+}
+
+std::optional<std::string> Console::InKeysCharset(std::string_view typed) const {
+  return InCharset(typed, charset_);
 }
 
 }  // namespace kavor

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "terminal/key_decoder.h"
 #include "terminal/screen.h"
 
 namespace kavor {
@@ -33,8 +36,13 @@ class Console {
   // characters), are dropped.
   std::string ReadLine(size_t room = kMaxLine);
 
+  // A typed text in the character set the keys came in (typed_text.h), as a file name goes
+  // to the system; none where that set lacks one of its characters.
+  std::optional<std::string> InKeysCharset(std::string_view typed) const;
+
  protected:
   Screen screen_;
+  InputCharset charset_ = InputCharset::Utf8();  // the keys' character set
 };
 
 }  // namespace kavor
