@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "buffer/buffer_range.h"
@@ -12,6 +13,7 @@
 #include "buffer/walk.h"
 #include "files/dialogue.h"
 #include "files/file_exists.h"
+#include "files/file_name.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
 #include "ui/place.h"
@@ -103,7 +105,9 @@ void LoadFile(Context& c) {
   screen.Write("         Buffer starting address 0..1FFFF <default=0> =");
   s.BufferStart = AskStartAddress(c, kStartColumn, kStartRow);
 
-  const Result<Disk::File> opened = c.disk.OpenForReading(s.FileName.str());
+  // The name the existence test found; the same again.
+  const std::string name = SystemFileName(c, s.FileName.str()).value_or("");
+  const Result<Disk::File> opened = c.disk.OpenForReading(name);
   if (!opened) return ShowMessageAndWait(c, kSizeRow, opened.message());
   OpenFile file(c.disk, *opened);
   const Result<int64_t> size = c.disk.Size(file.file());

@@ -1,7 +1,9 @@
 #include "files/save_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "buffer/walk.h"
 #include "files/dialogue.h"
 #include "files/file_exists.h"
+#include "files/file_name.h"
 #include "system/file_replacement.h"
 #include "ui/hex.h"
 #include "ui/place.h"
@@ -76,10 +79,11 @@ void SaveFile(Context& c) {
   s.BufferStart = AskStartAddress(c, kAddressColumn, kStartRow);
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
 
+  // A name the keys' character set cannot hold names no file, and none can be made of it.
+  const std::optional<std::string> name = SystemFileName(c, s.FileName.str());
   FileReplacement file(c.disk);
-  if (const Status created = file.Begin(s.FileName.str()); !created) {
-    return ShowMessageAndWait(c, kSizeRow, created.message());
-  }
+  const Status created = name ? file.Begin(*name, size) : DiskFailure(DiskStep::kCreate, EILSEQ);
+  if (!created) return ShowMessageAndWait(c, kSizeRow, created.message());
   screen.GotoXY(kLineStart, kSizeRow);
   screen.WriteLine("         write file size = " + FormatHex(size) + " bytes....");
   screen.GotoXY(kLineStart, kWaitRow);
