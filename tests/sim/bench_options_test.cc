@@ -2,6 +2,7 @@
 #include "sim/bench_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -59,10 +60,14 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   const std::vector<Case> cases{
       {{"--help"},
        "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --weak-bytes PERCENT)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --trace FILE.vcd, --fading-bits "
+       "N, "
+       "--weak-bytes PERCENT)"},
       {{"--no-card", "extra"},
        "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --weak-bytes PERCENT)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --trace FILE.vcd, --fading-bits "
+       "N, "
+       "--weak-bytes PERCENT)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -79,6 +84,10 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
       {{"--weak-bytes=101"}, "--weak-bytes needs a whole percentage from 0 to 100, not '101'"},
       {{"--weak-bytes=-1"}, "--weak-bytes needs a whole percentage from 0 to 100, not '-1'"},
       {{"--weak-bytes=5%"}, "--weak-bytes needs a whole percentage from 0 to 100, not '5%'"},
+      {{"--fading-bits", "-1"}, "--fading-bits needs a whole number from 0 to 1048576, not '-1'"},
+      {{"--fading-bits=1048577"},
+       "--fading-bits needs a whole number from 0 to 1048576, not '1048577'"},
+      {{"--trace="}, "--trace needs a file"},
   };
   for (const Case& test : cases) {
     std::string error;
@@ -86,6 +95,66 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
     EXPECT_EQ(error, test.error);
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+// Nothing is opened here: a FIFO is refused without waiting for a reader.
+TEST(BenchOptionsTest, TheFilesTheBenchWritesArePlainFilesOrNewFilesInAWritableFolder) {
+  testing::TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string folder = (dir.path() / "folder").string();
+  std::filesystem::create_directory(folder);
+  const std::string plain = (dir.path() / "plain").string();
+  testing::WriteFile(plain, {1});
+  const std::string read_only = (dir.path() / "read-only").string();
+  testing::WriteFile(read_only, {1});
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  const std::string missing = (dir.path() / "missing" / "f").string();
+  struct Case {
+    std::string file;
+    std::string error;  // after "--option: "; empty: taken
+  };
+  const std::vector<Case> cases{
+      {plain, ""},
+      {(dir.path() / "new.log").string(), ""},
+      {fifo, "'" + fifo + "' is not a regular file"},
+      {folder, "'" + folder + "' is not a regular file"},
+      {"/dev/null", "'/dev/null' is not a regular file"},
+      {read_only, "'" + read_only + "' is read-only"},
+      {missing, "'" + missing + "': folder '" + (dir.path() / "missing").string() +
+                    "': No such file or directory"},
+      {plain + "/f", "'" + plain + "/f': Not a directory"},
+  };
+  for (const std::string option : {"--log", "--final-latches", "--trace"}) {
+    for (const Case& test : cases) {
+      std::string error;
+      const std::optional<BenchOptions> options = Parse({option, test.file}, error);
+      if (test.error.empty()) {
+        EXPECT_TRUE(options) << option << " " << test.file << ": " << error;
+      } else {
+        EXPECT_FALSE(options) << option << " " << test.file;
+        EXPECT_EQ(error, option + ": " + test.error);
+      }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.log")) << "checked, not made";
+}
+
+TEST(BenchOptionsTest, AFourMegabyteTypeFileIsOneShortLine) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "socket2.type", std::vector<uint8_t>(4 << 20, 'x'));
+  std::string error;
+  EXPECT_FALSE(Parse({"--sockets", dir.path().string()}, error));
+  EXPECT_EQ(error, "--sockets: '" + (dir.path() / "socket2.type").string() +
+                       "' is not one line of at most 64 characters");
+}
+
+TEST(BenchOptionsTest, TheTraceAndTheFadingBitsAreTaken) {
+  std::string error;
+  std::optional<BenchOptions> options = Parse({"--trace=card.vcd", "--fading-bits", "3"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->trace, std::filesystem::path("card.vcd"));
+  EXPECT_EQ(options->fading_bits, 3);
 }
 
 TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
