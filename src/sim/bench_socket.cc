@@ -41,7 +41,7 @@ std::filesystem::path TypeFileOf(const std::filesystem::path& image) {
 }
 
 Result<SocketPart> ReadTypeFile(const std::filesystem::path& file) {
-  Result<ByteFile> opened = ByteFile::Open(file.string());
+  Result<ByteFile> opened = ByteFile::OpenForReading(file.string());
   if (!opened) return opened.failure();
   std::array<uint8_t, kTypeReadMax> bytes{};
   const Result<size_t> read = opened->ReadAt(0, bytes);

@@ -62,6 +62,10 @@ Result<ByteFile> ByteFile::Open(const std::string& path) {
   return file;
 }
 
+Result<ByteFile> ByteFile::OpenForReading(const std::string& path) {
+  return OpenWith(path, O_RDONLY);
+}
+
 Result<ByteFile> ByteFile::OpenOrCreate(const std::string& path) {
   return OpenWith(path, O_RDWR | O_CREAT);
 }

@@ -19,6 +19,8 @@ class ByteFile {
   // else for reading only (writable() says which). A missing file fails with ENOENT. A
   // failure's message begins with `path`.
   static Result<ByteFile> Open(const std::string& path);
+  // Opens an existing plain file for reading only.
+  static Result<ByteFile> OpenForReading(const std::string& path);
   // Opens the file for reading and writing, creating it (0666 less the umask) if missing.
   static Result<ByteFile> OpenOrCreate(const std::string& path);
 

@@ -150,6 +150,8 @@ TEST(BenchOptionsTest, AFourMegabyteTypeFileIsOneShortLine) {
 }
 
 TEST(BenchOptionsTest, TheTraceAndTheFadingBitsAreTaken) {
+  testing::TempDir dir;  // the new files' folder, which must be writable
+  testing::WorkingDir here(dir);
   std::string error;
   std::optional<BenchOptions> options = Parse({"--trace=card.vcd", "--fading-bits", "3"}, error);
   ASSERT_TRUE(options) << error;
@@ -158,6 +160,8 @@ TEST(BenchOptionsTest, TheTraceAndTheFadingBitsAreTaken) {
 }
 
 TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
+  testing::TempDir dir;  // the new files' folder, which must be writable
+  testing::WorkingDir here(dir);
   std::string error;
   std::optional<BenchOptions> options = Parse({"--log", "faults.log", "--weak-bytes=15"}, error);
   ASSERT_TRUE(options) << error;

@@ -4,6 +4,7 @@
 // emptied) or following the card's set-up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,21 @@ TEST_F(BenchSocketTest, AByteThatCannotBeWrittenIsAFaultOnceAndTheChipKeepsItFor
   EXPECT_NE(summary[0].find((dir.path() / "socket1.bin").string() + ": Not a directory"),
             std::string::npos)
       << summary[0];
+}
+
+// Only a user other than root can be refused a file with write bits.
+TEST_F(BenchSocketTest, AnImageWithWriteBitsThatThisUserCannotWriteIsABrokenImage) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file with write bits";
+  WriteFile(Image(1), Pattern(0x2000));
+  std::filesystem::permissions(
+      Image(1), std::filesystem::perms::owner_read | std::filesystem::perms::group_write);
+  m.card.InsertBenchChip(1, Image(1));
+  m.Configure(6);
+  EXPECT_EQ(m.ReadSocket(1, 3), 0xFF) << "an empty socket";
+  ASSERT_EQ(m.card.faults().size(), 1u);
+  EXPECT_EQ(m.card.faults()[0].kind, FaultKind::kImageUnreadable);
+  EXPECT_EQ(m.card.faults()[0].detail,
+            "'" + Image(1).string() + "' has write permission but cannot be written by this user");
 }
 
 TEST_F(BenchSocketTest, AFifoSwappedInForTheImageIsABrokenImageAtOnceAndNothingWaits) {
