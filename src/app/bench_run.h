@@ -51,7 +51,10 @@ struct EndReport {
   void Publish(const std::string& text) {
     const int next = 1 - shown.load();
     size_t length = text.size();
-    if (length > kSize) length = text.rfind('\n', kSize - 1) + 1;
+    if (length > kSize) {
+      const size_t last_end = text.rfind('\n', kSize - 1);
+      length = last_end == std::string::npos ? 0 : last_end + 1;
+    }
     text.copy(texts[static_cast<size_t>(next)].data(), length);
     lengths[static_cast<size_t>(next)] = length;
     shown.store(next);
@@ -82,10 +85,12 @@ inline std::string EndReportText(const char* program, const sim::SimCard& card) 
 }
 
 inline void AtSignal() {
+  const int saved_errno = errno;
   if (final_latches != nullptr) {
     WriteFinalLatches(final_latches, card->latch_a(), card->latch_b(), card->latch_c());
   }
   end_report->Tell();
+  errno = saved_errno;
 }
 
 // Opens FILE for appending without ever blocking on it (a FIFO or device swapped in since the
