@@ -29,6 +29,7 @@
 #include "sim/fault_report.h"
 #include "sim/sim_card.h"
 #include "sim/vcd_trace.h"
+#include "system/program_end.h"
 
 namespace kavor::app {
 
@@ -89,6 +90,9 @@ inline void AtSignal() {
   if (final_latches != nullptr) {
     WriteFinalLatches(final_latches, card->latch_a(), card->latch_b(), card->latch_c());
   }
+  // The card is idle by now; the terminal is given back first, so that the lines are not
+  // lost with the program's screen.
+  RestoreTerminalNow();
   end_report->Tell();
   errno = saved_errno;
 }
