@@ -213,5 +213,28 @@ TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {
   EXPECT_EQ(card.ChipIn(5), nullptr);
 }
 
+TEST(BenchOptionsTest, EveryBenchChipGetsTheFadingBits) {
+  VirtualClock clock;
+  SimCard card(clock);
+  BenchOptions options;
+  options.fading_bits = 3;
+  SetUpBench(card, options);
+  // The 2764 read state of each socket in turn: layout 3, outputs on, counter out of reset.
+  card.Out(0x396, 0x83);
+  card.Out(0x394, 0x2C);
+  for (int socket = 1; socket <= 4; ++socket) {
+    card.Out(0x398, static_cast<uint8_t>(~(1u << (socket - 1))));
+    const Chip* chip = card.ChipIn(socket);
+    ASSERT_NE(chip, nullptr) << socket;
+    int bits = 0;
+    for (int32_t a = 0; a < chip->size(); ++a) {
+      uint8_t differing = 0;
+      for (int read = 0; read < 40; ++read) differing |= chip->Output(a) ^ chip->Cell(a);
+      bits += __builtin_popcount(differing);
+    }
+    EXPECT_EQ(bits, 3) << socket;
+  }
+}
+
 }  // namespace
 }  // namespace kavor::sim
