@@ -11,13 +11,13 @@ using EndStep = void (*)();
 // The terminal console's step: gives the terminal back. Also run at exit(). Null: none.
 void SetTerminalRestorer(EndStep restorer);
 
-// Runs the terminal console's step now, from a signal handler too: what is written on the
-// terminal afterwards stays there once the program has ended.
-void RestoreTerminalNow();
-
 // Installs the handlers of the end signals (a signal ignored at start, as under nohup,
 // stays ignored), of an uncaught exception, and of exit(). Once per process; to be called
 // before curses starts, so that curses keeps its own handlers out.
 void InstallEndHandlers();
+
+// Runs the terminal console's step now, from a signal handler too: what is written on the
+// terminal afterwards stays there once the program has ended.
+void RestoreTerminalNow();
 
 }  // namespace kavor
