@@ -19,7 +19,8 @@ inline bool WriteFinalLatches(const char* path, uint8_t a, uint8_t b, uint8_t c)
     line[i * 5 + 2] = kDigits[values[i] >> 4];
     line[i * 5 + 3] = kDigits[values[i] & 0xF];
   }
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // O_NONBLOCK: a FIFO put in its place is refused at once instead of waited on.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return false;
   const bool written = write(fd, line, sizeof line - 1) == static_cast<ssize_t>(sizeof line - 1);
   return close(fd) == 0 && written;

@@ -4,9 +4,11 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "sim/bench_socket.h"
+#include "system/byte_file.h"
 
 namespace kavor::sim {
 
@@ -23,7 +25,7 @@ std::string Quoted(const fs::path& path) {
 
 // One line saying why the directory cannot back the sockets, or nothing when it can. Read-only
 // images and a directory nothing can be written in are fine: they hold masters that read
-// and verify; a failed write-back is reported when it happens.
+// and verify; a failed write is reported when it happens.
 std::optional<std::string> DirectoryFault(const fs::path& dir) {
   std::error_code ec;
   const fs::file_status status = fs::status(dir, ec);
@@ -37,7 +39,7 @@ std::optional<std::string> DirectoryFault(const fs::path& dir) {
     }
     const fs::path type_file = TypeFileOf(image);
     if (fs::exists(fs::status(type_file, ec))) {
-      if (Result<const ChipType*> part = PartOfTypeFile(type_file); !part) return part.message();
+      if (Result<SocketPart> part = ReadTypeFile(type_file); !part) return part.message();
     }
   }
   return std::nullopt;
@@ -93,6 +95,24 @@ const OptionRow kOptions[] = {
      [](BenchOptions& o, std::string_view file) -> Status {
        if (file.empty()) return Failure{"--log needs a file"};
        o.log = fs::path(file);
+       return Success();
+     }},
+    {"--trace", "FILE.vcd", "the card's lines are written to FILE.vcd as a Value Change Dump",
+     [](BenchOptions& o, std::string_view file) -> Status {
+       if (file.empty()) return Failure{"--trace needs a file"};
+       o.trace = fs::path(file);
+       return Success();
+     }},
+    {"--fading-bits", "N", "each chip has N bits that read at random",
+     [](BenchOptions& o, std::string_view text) -> Status {
+       int count = 0;
+       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+       if (error != std::errc() || end != text.data() + text.size() || count < 0 ||
+           count > kMostFadingBits) {
+         return Failure{"--fading-bits needs a whole number from 0 to " +
+                        std::to_string(kMostFadingBits) + ", not '" + std::string(text) + "'"};
+       }
+       o.fading_bits = count;
        return Success();
      }},
     {"--weak-bytes", "PERCENT", "that share of each chip's bytes needs 2 or 3 trial pulses",
@@ -171,6 +191,18 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
       return Failure{"--sockets: " + *fault};
     }
   }
+  // The files the bench writes are checked now, not when the run is over, and never one
+  // that could block (a FIFO, a device).
+  const std::pair<std::string_view, const std::optional<fs::path>*> outputs[] = {
+      {"--final-latches", &options.final_latches},
+      {"--log", &options.log},
+      {"--trace", &options.trace}};
+  for (const auto& [name, file] : outputs) {
+    if (!*file) continue;
+    if (Status usable = CheckOutputFile((*file)->string()); !usable) {
+      return Failure{std::string(name) + ": " + usable.message()};
+    }
+  }
   return options;
 }
 
@@ -184,7 +216,7 @@ void SetUpBench(SimCard& card, const BenchOptions& options) {
   for (int socket = 1; socket <= kBenchSockets; ++socket) {
     std::optional<fs::path> image;
     if (options.sockets) image = SocketImagePath(*options.sockets, socket);
-    card.InsertBenchChip(socket, image, options.weak_percent);
+    card.InsertBenchChip(socket, image, options.weak_percent, options.fading_bits);
   }
 }
 

@@ -3,7 +3,8 @@
 // absent, `--virtual-clock` makes every wait take no real time, `--stuck-data-bit N=0|1`
 // holds data line N of the card low or high, `--final-latches FILE` gets the latch values the
 // card was left with, `--log FILE` appends every card fault to FILE as it happens,
-// `--weak-bytes PERCENT` makes every chip marginal.
+// `--weak-bytes PERCENT` makes every chip marginal, `--fading-bits N` gives each chip bits
+// that read at random, `--trace FILE.vcd` writes the card's lines for a logic analyser's view.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +18,8 @@ namespace kavor::sim {
 
 // The sockets the programs use; on the bench each holds a chip image.
 inline constexpr int kBenchSockets = 4;
+// Every bit of the largest chip.
+inline constexpr int kMostFadingBits = 0x20000 * 8;
 
 // A data line of the card stuck at a level.
 struct StuckDataBit {
@@ -32,13 +35,17 @@ struct BenchOptions {
   // Where the latch values the card was left with are written when the program ends.
   std::optional<std::filesystem::path> final_latches;
   std::optional<std::filesystem::path> log;
+  std::optional<std::filesystem::path> trace;  // the Value Change Dump of the card's lines
   int weak_percent = 0;  // share of each chip's bytes that need 2 or 3 trial pulses
+  int fading_bits = 0;   // bits of each chip that read at random
 };
 
 // Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it
 // exists, is a directory, its image files are regular files and its `.type` files name
-// chips the bench knows; read-only images are masters, and fine). A value may follow its option or
-// be joined to it by '='; an option given twice is refused. A fault is told in one line.
+// chips the bench knows; read-only images are masters, and fine) and that the files it is to
+// write are plain files or new files in a folder that can be written. A value may follow its
+// option or be joined to it by '='; an option given twice is refused. A fault is told in one
+// line.
 Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
 
 // One line per option, for --help.
@@ -49,7 +56,7 @@ std::filesystem::path SocketImagePath(const std::filesystem::path& dir, int sock
 
 // Sets the card up as the options describe it: present or not, a data line stuck or not, and
 // sockets 1 to 4 as bench sockets on their image files, or in memory for the run, with their
-// weak bytes.
+// weak bytes and fading bits.
 void SetUpBench(SimCard& card, const BenchOptions& options);
 
 }  // namespace kavor::sim

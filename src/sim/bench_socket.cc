@@ -1,20 +1,35 @@
 #include "sim/bench_socket.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string_view>
 #include <utility>
 
-#include "system/files.h"
+#include "system/read_only.h"
 
 namespace kavor::sim {
 
 namespace {
 
+// The longest line a `.type` file may hold, and what is read of it to tell that.
+constexpr size_t kTypeLineMax = 64;
+constexpr size_t kTypeReadMax = kTypeLineMax + 8;
+
 std::string_view Trimmed(std::string_view text) {
   const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsText(char ch) {
+  return ch == '\t' || (ch >= ' ' && ch <= '~');
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+  std::string text(1, '\'');
+  text.append(path.string()).push_back('\'');
   return text;
 }
 
@@ -25,41 +40,66 @@ std::filesystem::path TypeFileOf(const std::filesystem::path& image) {
   return file.replace_extension(".type");
 }
 
-Result<const ChipType*> PartOfTypeFile(const std::filesystem::path& file) {
-  Result<std::vector<uint8_t>> bytes = ReadWholeFile(file.string());
-  if (!bytes) return bytes.failure();
-  const std::string text(bytes->begin(), bytes->end());
-  const std::string_view name = Trimmed(text);
+Result<SocketPart> ReadTypeFile(const std::filesystem::path& file) {
+  Result<ByteFile> opened = ByteFile::OpenForReading(file.string());
+  if (!opened) return opened.failure();
+  std::array<uint8_t, kTypeReadMax> bytes{};
+  const Result<size_t> read = opened->ReadAt(0, bytes);
+  if (!read) return read.failure();
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), *read);
+  // One line: its end, and a CR before it, are all that may follow it.
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (opened->size() > static_cast<int64_t>(*read) || line.size() > kTypeLineMax ||
+      (end != text.npos && end + 1 != text.size())) {
+    return Failure{Quoted(file) + " is not one line of at most 64 characters"};
+  }
+  if (!std::all_of(line.begin(), line.end(), IsText)) {
+    return Failure{Quoted(file) + " holds bytes that are no text"};
+  }
+  const std::string_view name = Trimmed(line);
+  if (name == "empty") return SocketPart{nullptr};
   const ChipType* part = FindChip(name);
   if (part == nullptr) {
-    return Failure{"'" + file.string() + "' names no chip the bench knows: '" + std::string(name) +
-                   "' (the chips are " + ChipNames() + ")"};
+    return Failure{Quoted(file) + " names no chip the bench knows: '" + std::string(name) +
+                   "' (the chips are " + ChipNames() + ", or empty)"};
   }
-  return part;
+  return SocketPart{part};
 }
 
-BenchSocket::BenchSocket(int socket, std::optional<std::filesystem::path> file, int weak_percent)
-    : socket_(socket), file_(std::move(file)), weak_percent_(weak_percent) {}
+BenchSocket::BenchSocket(int socket, std::optional<std::filesystem::path> file, int weak_percent,
+                         int fading_bits)
+    : socket_(socket),
+      file_(std::move(file)),
+      weak_percent_(weak_percent),
+      fading_bits_(fading_bits) {}
 
 void BenchSocket::Retake() {
   if (!unsaved_) taken_ = false;
+  master_told_ = false;
 }
 
 Status BenchSocket::Take(const ChipType* wanted) {
   if (taken_) {
     const ChipType* part = fixed_ != nullptr ? fixed_ : wanted;
-    // Taken and empty: the take failed, and the socket stays empty until the next Retake.
+    // Taken and empty: the take failed or the socket is empty, until the next Retake.
     if (!chip_ || unsaved_ || part == nullptr || &chip_->type() == part) return Success();
   }
-  if (Status stored = Store(); !stored) return stored;
   taken_ = true;
   fixed_ = nullptr;
   if (file_) {
-    Result<const ChipType*> fixed = PartOfTypeFile(TypeFileOf(*file_));
+    Result<SocketPart> fixed = ReadTypeFile(TypeFileOf(*file_));
+    if (fixed && fixed->part == nullptr) {  // `empty`: nothing in the socket
+      chip_.reset();
+      image_.Close();
+      return Success();
+    }
     if (fixed) {
-      fixed_ = *fixed;
+      fixed_ = fixed->part;
     } else if (fixed.failure().error_number != ENOENT) {
       chip_.reset();
+      image_.Close();
       return fixed.failure();
     }
   }
@@ -68,46 +108,76 @@ Status BenchSocket::Take(const ChipType* wanted) {
     taken_ = false;  // set up for no part: nothing to take yet
     return Success();
   }
-  Result<std::vector<uint8_t>> bytes = LoadImage();
-  if (!bytes) {
+  Result<std::vector<uint8_t>> cells = LoadCells(*part);
+  if (!cells) {
     chip_.reset();
-    return bytes.failure();
+    image_.Close();
+    return cells.failure();
   }
   // The same image and part: the same chip, still in the socket.
-  if (chip_ && &chip_->type() == part && *bytes == image_) return Success();
-  image_ = std::move(*bytes);
+  if (chip_ && &chip_->type() == part && chip_->cells() == *cells) return Success();
   chip_.emplace(*part, SeedOf(socket_, file_ ? file_->string() : std::string()));
   chip_->SetWeakShare(weak_percent_);
-  chip_->Load(image_);
-  programmed_ = false;
+  chip_->SetFadingBits(fading_bits_);
+  chip_->Load(*cells);
   return Success();
 }
 
-Status BenchSocket::Store() {
-  if (!programmed_ || !chip_) return Success();
-  programmed_ = false;
-  std::vector<uint8_t> bytes = image_;
-  const std::vector<uint8_t>& cells = chip_->cells();
-  if (bytes.size() < cells.size()) bytes.resize(cells.size());
-  std::copy(cells.begin(), cells.end(), bytes.begin());
-  if (file_) {
-    if (Status replaced = ReplaceWholeFile(file_->string(), bytes); !replaced) {
-      unsaved_ = true;
-      return Failure{"programmed chip not saved: " + replaced.message(),
-                     replaced.failure().error_number};
-    }
+Result<std::vector<uint8_t>> BenchSocket::LoadCells(const ChipType& part) {
+  std::vector<uint8_t> cells(static_cast<size_t>(part.size), Chip::kErased);
+  master_ = false;
+  if (!file_) {
+    std::copy_n(memory_.begin(), std::min(memory_.size(), cells.size()), cells.begin());
+    return cells;
   }
-  image_ = std::move(bytes);
-  unsaved_ = false;
-  return Success();
+  image_.Close();  // a file put in the image's place is another chip
+  Result<ByteFile> opened = ByteFile::Open(file_->string());
+  // A missing image is a blank chip, made a file once a byte of it is programmed.
+  if (!opened && opened.failure().error_number == ENOENT) return cells;
+  if (!opened) return opened.failure();
+  if (IsReadOnly(opened->permissions())) {
+    master_ = true;
+  } else if (!opened->writable()) {
+    return Failure{Quoted(*file_) + " has write permission but cannot be written by this user",
+                   EACCES};
+  }
+  const Result<size_t> read = opened->ReadAt(0, cells);
+  if (!read) return read.failure();
+  std::fill(cells.begin() + static_cast<std::ptrdiff_t>(*read), cells.end(), Chip::kErased);
+  image_ = std::move(*opened);
+  return cells;
 }
 
-Result<std::vector<uint8_t>> BenchSocket::LoadImage() {
-  if (!file_) return image_;
-  Result<std::vector<uint8_t>> bytes = ReadWholeFile(file_->string());
-  // A missing image is a blank chip, written there once it is programmed.
-  if (!bytes && bytes.failure().error_number == ENOENT) return std::vector<uint8_t>{};
-  return bytes;
+Status BenchSocket::CellTook(int32_t address) {
+  if (!chip_ || master_) return Success();
+  const int32_t at = address & (chip_->size() - 1);
+  const uint8_t value = chip_->Cell(at);
+  if (!file_) {
+    if (memory_.size() <= static_cast<size_t>(at)) {
+      memory_.resize(static_cast<size_t>(at) + 1, Chip::kErased);
+    }
+    memory_[static_cast<size_t>(at)] = value;
+    return Success();
+  }
+  if (unsaved_) return Success();  // told once; the chip is kept for the run
+  if (!image_.is_open()) {
+    Result<ByteFile> created = ByteFile::OpenOrCreate(file_->string());
+    if (!created) {
+      unsaved_ = true;
+      return created.failure();
+    }
+    image_ = std::move(*created);
+  }
+  // A shorter image grows only to this byte; the chip's bytes between are erased.
+  const int64_t from = std::min<int64_t>(image_.size(), at);
+  std::vector<uint8_t> bytes(static_cast<size_t>(at - from), Chip::kErased);
+  bytes.push_back(value);
+  if (Status written = image_.WriteAt(from, bytes); !written) {
+    unsaved_ = true;
+    return written;
+  }
+  written_ = true;
+  return Success();
 }
 
 }  // namespace kavor::sim

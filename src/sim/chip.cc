@@ -91,6 +91,26 @@ void Chip::SetDeadBits(int32_t address, uint8_t mask) {
   dead_bits_[Wrap(address)] = mask;
 }
 
+void Chip::SetFadingBits(int count) {
+  fading_.clear();
+  const int64_t bits = static_cast<int64_t>(size()) * 8;
+  const int64_t wanted = std::min<int64_t>(std::max(count, 0), bits);
+  for (int64_t k = 0, chosen = 0; chosen < wanted; ++k) {
+    // A seeded bit, and the next free one after it if it is taken already.
+    int64_t bit = static_cast<int64_t>(Mix(seed_ ^ 0xFADEDull, static_cast<int32_t>(k)) %
+                                       static_cast<uint64_t>(bits));
+    for (;; bit = (bit + 1) % bits) {
+      uint8_t& mask = fading_[static_cast<int32_t>(bit / 8)];
+      const auto line = static_cast<uint8_t>(1u << (bit % 8));
+      if ((mask & line) == 0) {
+        mask |= line;
+        break;
+      }
+    }
+    ++chosen;
+  }
+}
+
 int64_t Chip::NeededNs(int32_t address) const {
   const int32_t at = Wrap(address);
   const uint64_t h = Mix(seed_, at);
@@ -129,6 +149,15 @@ uint8_t Chip::Garbage(int32_t address) {
   // A fixed scramble of the address, so that a ruined chip reads the same nonsense twice.
   const uint32_t h = static_cast<uint32_t>(address) * 2654435761u;
   return static_cast<uint8_t>((h >> 13) ^ (h >> 24) ^ 0xA5);
+}
+
+uint8_t Chip::Faded(int32_t address) const {
+  const uint8_t cell = cells_[static_cast<size_t>(address)];
+  const auto fading = fading_.find(address);
+  if (fading == fading_.end()) return cell;
+  const auto noise =
+      static_cast<uint8_t>(Mix(seed_ ^ 0xF00Dull, static_cast<int32_t>(fade_draws_++)) >> 24);
+  return static_cast<uint8_t>((cell & ~fading->second) | (noise & fading->second));
 }
 
 uint64_t SeedOf(int socket, std::string_view image) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/chip_table.h"
@@ -55,6 +56,9 @@ class Chip {
   void SetWeakByte(int32_t address, int pulses);
   // Dead bits never program: they keep the value they have.
   void SetDeadBits(int32_t address, uint8_t mask);
+  // A chip whose charge is fading: `count` bits (chosen by the seed; at most all of them)
+  // read 0 or 1 at random at every read, from a sequence the seed starts.
+  void SetFadingBits(int count);
   // Pulse time the byte at `address` needs before it takes, in nanoseconds.
   int64_t NeededNs(int32_t address) const;
 
@@ -67,7 +71,9 @@ class Chip {
   ChipMode ModeFor(const ChipPins& pins) const;
   // The byte it drives at `address` in the drive mode.
   uint8_t Output(int32_t address) const {
-    return damaged_ ? Garbage(Wrap(address)) : cells_[Wrap(address)];
+    if (damaged_) return Garbage(Wrap(address));
+    if (!fading_.empty()) return Faded(Wrap(address));
+    return cells_[Wrap(address)];
   }
   // Gives the byte at `address` a pulse of `ns` nanoseconds with `data` on the data lines.
   // Once the byte has had the time it needs, its cells take the data (bits only go from 1
@@ -77,6 +83,7 @@ class Chip {
  private:
   int32_t Wrap(int32_t address) const { return address & (size() - 1); }
   static uint8_t Garbage(int32_t address);
+  uint8_t Faded(int32_t address) const;
 
   const ChipType* type_;
   uint64_t seed_;
@@ -85,6 +92,8 @@ class Chip {
   std::vector<int64_t> pulse_ns_;  // accumulated per byte; allocated at the first pulse
   std::map<int32_t, int> weak_pulses_;
   std::map<int32_t, uint8_t> dead_bits_;
+  std::unordered_map<int32_t, uint8_t> fading_;  // the fading bits of each byte that has some
+  mutable uint64_t fade_draws_ = 0;              // how many random reads were drawn
   bool damaged_ = false;
 };
 

@@ -12,7 +12,7 @@ struct KindText {
   std::string_view text;
 };
 
-constexpr std::array<KindText, 10> kTexts{{
+constexpr std::array<KindText, kFaultKinds> kTexts{{
     {FaultKind::kOverVoltage, "programming voltage above the chip's rating, chip damaged"},
     {FaultKind::kUnderVoltage, "program state at a voltage below the chip's rating"},
     {FaultKind::kLayoutMismatch,
@@ -22,8 +22,9 @@ constexpr std::array<KindText, 10> kTexts{{
     {FaultKind::kVppConflict, "VppSwitch and VppIdle both set"},
     {FaultKind::kUnsettledRead, "DataInPort read before the data settled"},
     {FaultKind::kBadPort, "port access outside 390h-398h or at an odd address"},
-    {FaultKind::kImageUnreadable, "chip image not readable, socket empty"},
-    {FaultKind::kImageNotSaved, "programmed chip not written back to its image"},
+    {FaultKind::kImageUnreadable, "chip image broken, socket empty"},
+    {FaultKind::kImageNotSaved, "programmed byte not written into its image"},
+    {FaultKind::kMasterProgrammed, "program pulses on a master, which is kept as it is"},
 }};
 
 std::string Seconds(int64_t ns) {
@@ -75,6 +76,16 @@ std::vector<std::string> FaultSummary(const SimCard& card) {
                     Sockets(tally.sockets) + ", first at " + Seconds(first.time_ns) +
                     (first.socket != 0 ? " in socket " + std::to_string(first.socket) : "") +
                     Particulars(first));
+  }
+  return lines;
+}
+
+std::vector<std::string> WrittenLines(const SimCard& card) {
+  std::vector<std::string> lines;
+  for (const auto& [socket, image] : card.WrittenImages()) {
+    std::string line = "socket " + std::to_string(socket) + ": written to '";
+    line.append(image.string()).push_back('\'');
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -16,6 +16,10 @@ std::string_view FaultText(FaultKind kind);
 // settled: 12 times, socket 1, first at 0.002457 s (27101)"; none when nothing happened.
 std::vector<std::string> FaultSummary(const SimCard& card);
 
+// One line per bench socket whose image file was written in the run, e.g.
+// "socket 2: written to 'chips/socket2.bin'".
+std::vector<std::string> WrittenLines(const SimCard& card);
+
 // One line for one fault: its bus time, the kind, the socket and chip, the port access
 // and the latch values after it.
 std::string FaultLogLine(const Fault& fault);

@@ -96,9 +96,7 @@ uint8_t UnsettledBits(int32_t address, int64_t ns) {
 
 SimCard::SimCard(Clock& clock) : clock_(clock), a_(kPowerUpA), b_(kPowerUpB), c_(kPowerUpC) {}
 
-SimCard::~SimCard() {
-  Flush();
-}
+SimCard::~SimCard() = default;
 
 SimCard::Access SimCard::Begin(bool write, uint16_t port, uint8_t value) {
   return {write, port, value, accesses_++};
@@ -206,8 +204,9 @@ void SimCard::Out(uint16_t port, uint8_t value) {
       if (pulse_count_ > 0) Evaluate(access, StartNs(access) + kIoCycleNs);
       break;
     default:
-      break;  // DataInPort cannot be written
+      return;  // DataInPort cannot be written
   }
+  if (lines_listener_) ReportLines(StartNs(access) + kIoCycleNs);
 }
 
 void SimCard::OutFromSignal(uint16_t port, uint8_t value) noexcept {
@@ -242,11 +241,6 @@ void SimCard::WriteLatchA(Access& access) {
   }
   Evaluate(access, StartNs(access) + kIoCycleNs);
   if (VppConflicts(value) && !VppConflicts(old)) Record(FaultKind::kVppConflict, 0, access);
-  // The programming voltage switched off at the end of a run (VppIdle set with it):
-  // programmed chips go back into their images.
-  if ((old & kVppSwitchBit) && !(value & kVppSwitchBit) && (value & kVppIdleBit)) {
-    StoreBenches(access);
-  }
 }
 
 void SimCard::Evaluate(Access& access, int64_t now) {
@@ -262,11 +256,10 @@ void SimCard::Evaluate(Access& access, int64_t now) {
     if (socket.bench && (ce_low || lines.vpp_switch)) {
       Chip* held = socket.bench->chip();
       if (socket.pulsing && held != nullptr && bench_part != &held->type()) {
-        EndPulse(socket, *held, now);
+        EndPulse(number, socket, *held, access, now);
       }
       if (const Status taken = socket.bench->Take(bench_part); !taken) {
-        Record(socket.bench->unsaved() ? FaultKind::kImageNotSaved : FaultKind::kImageUnreadable,
-               number, access, taken.message());
+        Record(FaultKind::kImageUnreadable, number, access, taken.message());
       }
     }
     Chip* chip = ChipOf(socket);
@@ -295,7 +288,7 @@ void SimCard::Evaluate(Access& access, int64_t now) {
     // under it; the new byte or data then gets a pulse of its own.
     if (socket.pulsing &&
         (!state.programs || socket.pulse_address != counter_ || socket.pulse_data != data_out_)) {
-      EndPulse(socket, *chip, now);
+      EndPulse(number, socket, *chip, access, now);
     }
     if (state.programs && !socket.pulsing) {
       socket.pulsing = true;
@@ -308,26 +301,51 @@ void SimCard::Evaluate(Access& access, int64_t now) {
   }
 }
 
-void SimCard::EndPulse(Socket& socket, Chip& chip, int64_t now) {
+void SimCard::EndPulse(int number, Socket& socket, Chip& chip, Access& access, int64_t now) {
   socket.pulsing = false;
+  BenchSocket* bench = socket.bench.get();
+  if (bench != nullptr && bench->master()) {
+    if (bench->TellMasterPulse()) {
+      Record(FaultKind::kMasterProgrammed, number, access,
+             "'" + bench->file()->string() + "' is read-only, its bytes are kept");
+    }
+    return;
+  }
+  const uint8_t before = chip.Cell(socket.pulse_address);
   const bool took =
       chip.Pulse(socket.pulse_address, socket.pulse_data, now - socket.pulse_start_ns);
-  if (took && socket.bench) socket.bench->MarkProgrammed();
-}
-
-bool SimCard::StoreBench(int number, Socket& socket, Access& access) {
-  if (!socket.bench) return true;
-  Status stored = socket.bench->Store();
-  if (!stored) Record(FaultKind::kImageNotSaved, number, access, stored.message());
-  return static_cast<bool>(stored);
-}
-
-bool SimCard::StoreBenches(Access& access) {
-  bool all = true;
-  for (int i = 0; i < kSockets; ++i) {
-    all = StoreBench(i + 1, sockets_[static_cast<size_t>(i)], access) && all;
+  if (!took || bench == nullptr || chip.Cell(socket.pulse_address) == before) return;
+  const bool was_written = bench->written();
+  if (Status stored = bench->CellTook(socket.pulse_address); !stored) {
+    Record(FaultKind::kImageNotSaved, number, access, stored.message());
+  } else if (!was_written && bench->written() && written_listener_) {
+    written_listener_(number);
   }
-  return all;
+}
+
+void SimCard::ReportLines(int64_t now) {
+  const Lines lines = LinesOf(a_, b_);
+  uint8_t data = 0xFF;
+  if (lines.data_driven) {
+    data = data_out_;
+  } else {
+    for (int i = 0; i < driver_count_; ++i) {
+      const Chip& chip = *ChipOf(sockets_[static_cast<size_t>(drivers_[i])]);
+      // The cells, not Output(): a fading chip's draws are left to the program's reads.
+      data &= chip.damaged() ? chip.Output(counter_) : chip.Cell(counter_);
+    }
+  }
+  data = static_cast<uint8_t>((data & ~stuck_mask_) | stuck_levels_);
+  const CardLines card{lines.vpp_switch ? lines.level : 50,
+                       lines.vpp_switch,
+                       (a_ & kVcc6Bit) != 0,
+                       c_,
+                       lines.oe_low,
+                       lines.pgm_low,
+                       lines.data_driven,
+                       data,
+                       counter_};
+  lines_listener_(now, card);
 }
 
 void SimCard::Record(FaultKind kind, int socket, Access& access, std::string detail) {
@@ -360,10 +378,7 @@ Chip* SimCard::ChipOf(Socket& socket) {
 }
 
 void SimCard::Vacate(int number) {
-  Socket& socket = At(number);
-  Access quiet = Quiet();
-  StoreBench(number, socket, quiet);
-  socket = Socket{};
+  At(number) = Socket{};
 }
 
 void SimCard::Insert(int socket, Chip chip) {
@@ -385,17 +400,21 @@ Chip* SimCard::ChipIn(int socket) {
 }
 
 void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image,
-                              int weak_percent) {
+                              int weak_percent, int fading_bits) {
   Vacate(socket);
   Socket& s = At(socket);
-  s.bench = std::make_unique<BenchSocket>(socket, std::move(image), weak_percent);
+  s.bench = std::make_unique<BenchSocket>(socket, std::move(image), weak_percent, fading_bits);
   Access quiet = Quiet();
   Evaluate(quiet, quiet.start_ns);
 }
 
-bool SimCard::Flush() {
-  Access quiet = Quiet();
-  return StoreBenches(quiet);
+std::vector<std::pair<int, std::filesystem::path>> SimCard::WrittenImages() const {
+  std::vector<std::pair<int, std::filesystem::path>> written;
+  for (int i = 0; i < kSockets; ++i) {
+    const BenchSocket* bench = sockets_[static_cast<size_t>(i)].bench.get();
+    if (bench != nullptr && bench->written()) written.emplace_back(i + 1, *bench->file());
+  }
+  return written;
 }
 
 bool SimCard::HasFault(FaultKind kind) const {

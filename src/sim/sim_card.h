@@ -23,17 +23,21 @@
 namespace kavor::sim {
 
 enum class FaultKind {
-  kOverVoltage,      // programming voltage above the chip's rating (it is damaged)
-  kUnderVoltage,     // a program state at a voltage below the rating (nothing programs)
-  kLayoutMismatch,   // an enabled chip under a socket layout not made for it
-  kBusConflict,      // the card drives the data lines while a chip drives them too
-  kChipContention,   // two enabled chips drive different bytes
-  kVppConflict,      // VppSwitch and VppIdle both set
-  kUnsettledRead,    // DataInPort read before the driving chip's data was valid
-  kBadPort,          // an access outside 390h to 398h or at an odd address
-  kImageUnreadable,  // a chip image could not be read when taken: the socket is empty
-  kImageNotSaved,    // a programmed chip could not be written back to its image
+  kOverVoltage,       // programming voltage above the chip's rating (it is damaged)
+  kUnderVoltage,      // a program state at a voltage below the rating (nothing programs)
+  kLayoutMismatch,    // an enabled chip under a socket layout not made for it
+  kBusConflict,       // the card drives the data lines while a chip drives them too
+  kChipContention,    // two enabled chips drive different bytes
+  kVppConflict,       // VppSwitch and VppIdle both set
+  kUnsettledRead,     // DataInPort read before the driving chip's data was valid
+  kBadPort,           // an access outside 390h to 398h or at an odd address
+  kImageUnreadable,   // a broken chip image (unreadable, or not writable by this user when
+                      // it has write bits): the socket is empty
+  kImageNotSaved,     // a programmed byte could not be written into its image
+  kMasterProgrammed,  // a program pulse on a master (an image without write bits)
 };
+
+inline constexpr size_t kFaultKinds = 11;
 
 struct Fault {
   FaultKind kind;
@@ -46,6 +50,17 @@ struct Fault {
   int32_t counter;
   std::string_view part;  // the chip in the socket, if any
   std::string detail;     // what failed, for image faults
+};
+
+// The card's lines at a moment, as a logic analyser on the card would see them.
+struct CardLines {
+  int vpp_tenths_v;      // the programming voltage on the Vpp lines (the read level, 5 V, when off)
+  bool vpp_switch;       // VppSwitch: the programming voltage onto the sockets
+  bool vcc6;             // the 6 V supply
+  uint8_t chip_enables;  // latch C: bit n low enables socket n + 1
+  bool oe_low, pgm_low, data_driven;
+  uint8_t data;  // the data lines: the card's byte, the driving chips' (a 0 wins), or FFh
+  int32_t counter;
 };
 
 struct TraceEntry {
@@ -71,7 +86,6 @@ class SimCard : public Ports {
 
   // Accesses are timed on `clock`, which must outlive the card.
   explicit SimCard(Clock& clock);
-  // Writes the bench images back.
   ~SimCard() override;
   SimCard(const SimCard&) = delete;
   SimCard& operator=(const SimCard&) = delete;
@@ -97,12 +111,10 @@ class SimCard : public Ports {
   Chip* ChipIn(int socket);
   // Makes the socket a bench socket (see BenchSocket) on `image`, or on memory for the run;
   // its chips get `weak_percent` weak bytes.
-  void InsertBenchChip(int socket, std::optional<std::filesystem::path> image,
-                       int weak_percent = 0);
-  // Writes every programmed bench chip back to its image; also done whenever the
-  // programming voltage is switched off at the end of a run. False when one failed (the
-  // failure is recorded as a fault).
-  bool Flush();
+  void InsertBenchChip(int socket, std::optional<std::filesystem::path> image, int weak_percent = 0,
+                       int fading_bits = 0);
+  // The bench sockets whose image file had a byte written in this run, and their images.
+  std::vector<std::pair<int, std::filesystem::path>> WrittenImages() const;
 
   const std::vector<Fault>& faults() const { return faults_; }
   bool HasFault(FaultKind kind) const;
@@ -114,6 +126,16 @@ class SimCard : public Ports {
   // Called with every fault as it is recorded.
   void SetFaultListener(std::function<void(const Fault&)> listener) {
     listener_ = std::move(listener);
+  }
+
+  // Called when a bench socket's image file gets its first written byte of the run.
+  void SetWrittenListener(std::function<void(int socket)> listener) {
+    written_listener_ = std::move(listener);
+  }
+  // Called with the card's lines, and the bus time they hold from, after every access that
+  // may change them (the lines of an idle moment may repeat); none while null.
+  void SetLinesListener(std::function<void(int64_t time_ns, const CardLines&)> listener) {
+    lines_listener_ = std::move(listener);
   }
 
   // The trace of port accesses; off by default, and free while off.
@@ -155,7 +177,6 @@ class SimCard : public Ports {
   };
 
   Socket& At(int socket);
-  // Empties a socket; a bench socket's programmed chip is written back first.
   void Vacate(int socket);
   Chip* ChipOf(Socket& socket);
   // The next access; it begins on the bus when the clock says, plus an I/O cycle for every
@@ -172,11 +193,11 @@ class SimCard : public Ports {
   // records the faults it enters, ends and starts program pulses, and caches which chips
   // drive the data lines.
   void Evaluate(Access& access, int64_t now);
-  void EndPulse(Socket& socket, Chip& chip, int64_t now);
-  // Writes a bench socket's programmed chip back; a failure is recorded. False on one.
-  bool StoreBench(int number, Socket& socket, Access& access);
-  // The same for every socket; false when one failed.
-  bool StoreBenches(Access& access);
+  // Ends a socket's pulse: its byte gets the time; a byte that took goes into a bench
+  // socket's image, and a master's cells do not change.
+  void EndPulse(int number, Socket& socket, Chip& chip, Access& access, int64_t now);
+  // The lines as they are from `now` on, to the listener.
+  void ReportLines(int64_t now);
   void Record(FaultKind kind, int socket, Access& access, std::string detail = {});
 
   Clock& clock_;
@@ -195,8 +216,10 @@ class SimCard : public Ports {
   int pulse_count_ = 0;
   bool contending_ = false;
   std::vector<Fault> faults_;
-  std::array<FaultTally, 10> tallies_{};
+  std::array<FaultTally, kFaultKinds> tallies_{};
   std::function<void(const Fault&)> listener_;
+  std::function<void(int)> written_listener_;
+  std::function<void(int64_t, const CardLines&)> lines_listener_;
   bool trace_on_ = false;
   std::vector<TraceEntry> trace_;
 };

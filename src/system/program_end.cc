@@ -32,6 +32,10 @@ void EndBySignal(int signal_number) {
 
 }  // namespace
 
+void RestoreTerminalNow() {
+  RestoreTerminal();
+}
+
 void SetTerminalRestorer(EndStep restorer) {
   g_terminal_restorer = restorer;
 }

@@ -16,4 +16,8 @@ void SetTerminalRestorer(EndStep restorer);
 // before curses starts, so that curses keeps its own handlers out.
 void InstallEndHandlers();
 
+// Runs the terminal console's step now, from a signal handler too: what is written on the
+// terminal afterwards stays there once the program has ended.
+void RestoreTerminalNow();
+
 }  // namespace kavor

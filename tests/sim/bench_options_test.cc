@@ -2,6 +2,7 @@
 #include "sim/bench_options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -59,10 +60,14 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   const std::vector<Case> cases{
       {{"--help"},
        "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --weak-bytes PERCENT)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --trace FILE.vcd, --fading-bits "
+       "N, "
+       "--weak-bytes PERCENT)"},
       {{"--no-card", "extra"},
        "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, "
-       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --weak-bytes PERCENT)"},
+       "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --trace FILE.vcd, --fading-bits "
+       "N, "
+       "--weak-bytes PERCENT)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -79,6 +84,10 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
       {{"--weak-bytes=101"}, "--weak-bytes needs a whole percentage from 0 to 100, not '101'"},
       {{"--weak-bytes=-1"}, "--weak-bytes needs a whole percentage from 0 to 100, not '-1'"},
       {{"--weak-bytes=5%"}, "--weak-bytes needs a whole percentage from 0 to 100, not '5%'"},
+      {{"--fading-bits", "-1"}, "--fading-bits needs a whole number from 0 to 1048576, not '-1'"},
+      {{"--fading-bits=1048577"},
+       "--fading-bits needs a whole number from 0 to 1048576, not '1048577'"},
+      {{"--trace="}, "--trace needs a file"},
   };
   for (const Case& test : cases) {
     std::string error;
@@ -88,7 +97,71 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   }
 }
 
+// Nothing is opened here: a FIFO is refused without waiting for a reader.
+TEST(BenchOptionsTest, TheFilesTheBenchWritesArePlainFilesOrNewFilesInAWritableFolder) {
+  testing::TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string folder = (dir.path() / "folder").string();
+  std::filesystem::create_directory(folder);
+  const std::string plain = (dir.path() / "plain").string();
+  testing::WriteFile(plain, {1});
+  const std::string read_only = (dir.path() / "read-only").string();
+  testing::WriteFile(read_only, {1});
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  const std::string missing = (dir.path() / "missing" / "f").string();
+  struct Case {
+    std::string file;
+    std::string error;  // after "--option: "; empty: taken
+  };
+  const std::vector<Case> cases{
+      {plain, ""},
+      {(dir.path() / "new.log").string(), ""},
+      {fifo, "'" + fifo + "' is not a regular file"},
+      {folder, "'" + folder + "' is not a regular file"},
+      {"/dev/null", "'/dev/null' is not a regular file"},
+      {read_only, "'" + read_only + "' is read-only"},
+      {missing, "'" + missing + "': folder '" + (dir.path() / "missing").string() +
+                    "': No such file or directory"},
+      {plain + "/f", "'" + plain + "/f': Not a directory"},
+  };
+  for (const std::string option : {"--log", "--final-latches", "--trace"}) {
+    for (const Case& test : cases) {
+      std::string error;
+      const std::optional<BenchOptions> options = Parse({option, test.file}, error);
+      if (test.error.empty()) {
+        EXPECT_TRUE(options) << option << " " << test.file << ": " << error;
+      } else {
+        EXPECT_FALSE(options) << option << " " << test.file;
+        EXPECT_EQ(error, option + ": " + test.error);
+      }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.log")) << "checked, not made";
+}
+
+TEST(BenchOptionsTest, AFourMegabyteTypeFileIsOneShortLine) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "socket2.type", std::vector<uint8_t>(4 << 20, 'x'));
+  std::string error;
+  EXPECT_FALSE(Parse({"--sockets", dir.path().string()}, error));
+  EXPECT_EQ(error, "--sockets: '" + (dir.path() / "socket2.type").string() +
+                       "' is not one line of at most 64 characters");
+}
+
+TEST(BenchOptionsTest, TheTraceAndTheFadingBitsAreTaken) {
+  testing::TempDir dir;  // the new files' folder, which must be writable
+  testing::WorkingDir here(dir);
+  std::string error;
+  std::optional<BenchOptions> options = Parse({"--trace=card.vcd", "--fading-bits", "3"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->trace, std::filesystem::path("card.vcd"));
+  EXPECT_EQ(options->fading_bits, 3);
+}
+
 TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
+  testing::TempDir dir;  // the new files' folder, which must be writable
+  testing::WorkingDir here(dir);
   std::string error;
   std::optional<BenchOptions> options = Parse({"--log", "faults.log", "--weak-bytes=15"}, error);
   ASSERT_TRUE(options) << error;
@@ -138,6 +211,29 @@ TEST(BenchOptionsTest, TheBenchHasFourSocketsOnTheirImageFiles) {
     ASSERT_NE(card.ChipIn(socket), nullptr) << socket;
   }
   EXPECT_EQ(card.ChipIn(5), nullptr);
+}
+
+TEST(BenchOptionsTest, EveryBenchChipGetsTheFadingBits) {
+  VirtualClock clock;
+  SimCard card(clock);
+  BenchOptions options;
+  options.fading_bits = 3;
+  SetUpBench(card, options);
+  // The 2764 read state of each socket in turn: layout 3, outputs on, counter out of reset.
+  card.Out(0x396, 0x83);
+  card.Out(0x394, 0x2C);
+  for (int socket = 1; socket <= 4; ++socket) {
+    card.Out(0x398, static_cast<uint8_t>(~(1u << (socket - 1))));
+    const Chip* chip = card.ChipIn(socket);
+    ASSERT_NE(chip, nullptr) << socket;
+    int bits = 0;
+    for (int32_t a = 0; a < chip->size(); ++a) {
+      uint8_t differing = 0;
+      for (int read = 0; read < 40; ++read) differing |= chip->Output(a) ^ chip->Cell(a);
+      bits += __builtin_popcount(differing);
+    }
+    EXPECT_EQ(bits, 3) << socket;
+  }
 }
 
 }  // namespace

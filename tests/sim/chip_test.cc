@@ -1,4 +1,5 @@
-// The chip on its own: cells, loading, the pulse time its bytes need, dead bits, damage.
+// The chip on its own: cells, loading, the pulse time its bytes need, dead bits, damage,
+// fading bits.
 #include "sim/chip.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,50 @@ TEST(ChipTest, ADamagedChipNeverProgramsAndOutputsGarbage) {
   int garbage = 0;
   for (int32_t a = 0; a < 16; ++a) garbage += chip.Output(a) != chip.Cell(a);
   EXPECT_GT(garbage, 8);
+}
+
+// Reads every byte `reads` times: which bits of each byte ever read otherwise than their
+// cell, and the sequence of bytes read.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> ReadOften(const Chip& chip, int reads) {
+  std::vector<uint8_t> differing(static_cast<size_t>(chip.size()), 0);
+  std::vector<uint8_t> sequence;
+  for (int read = 0; read < reads; ++read) {
+    for (int32_t a = 0; a < chip.size(); ++a) {
+      const uint8_t value = chip.Output(a);
+      differing[static_cast<size_t>(a)] |= value ^ chip.Cell(a);
+      sequence.push_back(value);
+    }
+  }
+  return {differing, sequence};
+}
+
+TEST(ChipTest, AFadingChipHasExactlyThatManyBitsReadingAtRandomSeededAndTheCellsKeep) {
+  Chip chip("2716", 7);
+  chip.Load(std::vector<uint8_t>(0x800, 0x5A));
+  chip.SetFadingBits(5);
+  const auto [differing, sequence] = ReadOften(chip, 40);
+  int bits = 0;
+  for (uint8_t mask : differing) bits += __builtin_popcount(mask);
+  EXPECT_EQ(bits, 5) << "each fading bit reads both ways in 40 reads; no other bit ever does";
+  EXPECT_EQ(chip.cells(), std::vector<uint8_t>(0x800, 0x5A)) << "what it holds stays";
+
+  Chip again("2716", 7);
+  again.Load(std::vector<uint8_t>(0x800, 0x5A));
+  again.SetFadingBits(5);
+  EXPECT_EQ(ReadOften(again, 40).second, sequence) << "the same seed, the same reads";
+  Chip other("2716", 8);
+  other.Load(std::vector<uint8_t>(0x800, 0x5A));
+  other.SetFadingBits(5);
+  EXPECT_NE(ReadOften(other, 40).first, differing) << "another seed, other bits";
+
+  Chip all("2716", 1);
+  all.SetFadingBits(1 << 20);
+  int fading = 0;
+  for (uint8_t mask : ReadOften(all, 40).first) fading += __builtin_popcount(mask);
+  EXPECT_EQ(fading, 0x800 * 8) << "at most every bit of the chip";
+  Chip none("2716", 1);
+  none.SetFadingBits(0);
+  EXPECT_EQ(ReadOften(none, 2).first, std::vector<uint8_t>(0x800, 0));
 }
 
 }  // namespace

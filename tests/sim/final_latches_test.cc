@@ -9,15 +9,19 @@
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
 #include "testing/chip_of_type.h"
+#include "testing/temp_dir.h"
 
 namespace kavor::sim {
 namespace {
 
 TEST(FinalLatchesTest, TheOptionTakesAFile) {
-  const char* given[] = {"programmer-sim", "--final-latches", "/tmp/latches"};
+  testing::TempDir dir;  // a folder the new files can be made in
+  testing::WorkingDir here(dir);
+  const std::string latches = (dir.path() / "latches").string();
+  const char* given[] = {"programmer-sim", "--final-latches", latches.c_str()};
   Result<BenchOptions> options = ParseBenchOptions(3, given);
   ASSERT_TRUE(options) << options.message();
-  EXPECT_EQ(options->final_latches, std::filesystem::path("/tmp/latches"));
+  EXPECT_EQ(options->final_latches, std::filesystem::path(latches));
   const char* joined[] = {"programmer-sim", "--final-latches=out"};
   EXPECT_EQ(ParseBenchOptions(2, joined)->final_latches, std::filesystem::path("out"));
   const char* empty[] = {"programmer-sim", "--final-latches="};

@@ -1,0 +1,155 @@
+#include "system/byte_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "system/read_only.h"
+
+namespace kavor {
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+  std::string text(1, '\'');
+  text.append(path).push_back('\'');
+  return text;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+Result<ByteFile> ByteFile::OpenWith(const std::string& path, int flags) {
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for its other end, and is refused.
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return Failure::FromErrno(path, errno);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return Failure::FromErrno(path, error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return Failure{path + ": not a regular file", S_ISDIR(status.st_mode) ? EISDIR : ENOTSUP};
+  }
+  // Back to blocking reads and writes, which a plain file never makes wait.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ByteFile file;
+  file.fd_ = fd;
+  file.writable_ = (flags & O_ACCMODE) == O_RDWR;
+  file.permissions_ = static_cast<std::filesystem::perms>(status.st_mode & 07777);
+  file.size_ = status.st_size;
+  file.path_ = path;
+  return file;
+}
+
+Result<ByteFile> ByteFile::Open(const std::string& path) {
+  Result<ByteFile> file = OpenWith(path, O_RDWR);
+  if (!file && (file.failure().error_number == EACCES || file.failure().error_number == EROFS ||
+                file.failure().error_number == EPERM)) {
+    return OpenWith(path, O_RDONLY);
+  }
+  return file;
+}
+
+Result<ByteFile> ByteFile::OpenForReading(const std::string& path) {
+  return OpenWith(path, O_RDONLY);
+}
+
+Result<ByteFile> ByteFile::OpenOrCreate(const std::string& path) {
+  return OpenWith(path, O_RDWR | O_CREAT);
+}
+
+ByteFile::~ByteFile() {
+  Close();
+}
+
+ByteFile::ByteFile(ByteFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    writable_ = other.writable_;
+    permissions_ = other.permissions_;
+    size_ = other.size_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+Result<size_t> ByteFile::ReadAt(int64_t offset, std::span<uint8_t> block) {
+  size_t done = 0;
+  while (done < block.size()) {
+    const ssize_t n = pread(fd_, block.data() + done, block.size() - done,
+                            static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure::FromErrno(path_ + ": cannot read", errno);
+    }
+    if (n == 0) break;  // the file's end
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+Status ByteFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure::FromErrno(path_ + ": cannot write", errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  const int64_t end = offset + static_cast<int64_t>(bytes.size());
+  if (end > size_) size_ = end;
+  return Success();
+}
+
+void ByteFile::Close() {
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+}
+
+Status CheckOutputFile(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) return Failure{Quoted(path) + " is not a regular file", ENOTSUP};
+    if (IsReadOnly(static_cast<std::filesystem::perms>(status.st_mode & 07777))) {
+      return Failure{Quoted(path) + " is read-only", EACCES};
+    }
+    if (access(path.c_str(), W_OK) != 0) {
+      return Failure::FromErrno(Quoted(path) + " cannot be written", errno);
+    }
+    return Success();
+  }
+  if (errno != ENOENT) return Failure::FromErrno(Quoted(path), errno);
+  const std::string folder = FolderOf(path);
+  if (stat(folder.c_str(), &status) != 0) {
+    return Failure::FromErrno(Quoted(path) + ": folder " + Quoted(folder), errno);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return Failure{Quoted(path) + ": " + Quoted(folder) + " is not a folder", ENOTDIR};
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return Failure::FromErrno(Quoted(path) + ": no new file can be made in " + Quoted(folder),
+                              errno);
+  }
+  return Success();
+}
+
+}  // namespace kavor
