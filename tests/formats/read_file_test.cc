@@ -64,10 +64,24 @@ TEST_F(ReadFileTest, EveryFormatSrecCatWritesIsGuessedAndRead) {
     ASSERT_TRUE(guessed.ok()) << what << ": " << guessed.message();
     EXPECT_EQ(guessed->format, c.format) << what;
     EXPECT_EQ(guessed->image, ImageOf(c.pieces)) << what;
+    for (const std::string& warning : guessed->warnings) {
+      EXPECT_EQ(warning.rfind(file + ": ", 0), 0u) << what << ": " << warning;
+    }
     const Result<ImageFile> named = ReadImageFile(file, c.format);
     ASSERT_TRUE(named.ok()) << what << ": " << named.message();
     EXPECT_EQ(named->image, ImageOf(c.pieces)) << what;
   }
+}
+
+TEST_F(ReadFileTest, WarningsNameTheFile) {
+  // srec_cat writes S-records without a termination record; SRecord's reader notes that.
+  ASSERT_TRUE(SrecCat(SrecCatInputs({{0, Pattern(0x40, 1)}}, "in") + " -o '" + File("a.s19") +
+                      "' -motorola"));
+  const Result<ImageFile> read = ReadImageFile(File("a.s19"));
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read->warnings,
+            std::vector<std::string>{File("a.s19") +
+                                     ": line 5: warning: no execution start address record"});
 }
 
 TEST_F(ReadFileTest, AnythingElseIsRawFromAddressZero) {
