@@ -1,0 +1,288 @@
+#include "hardware/card_guardian.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+namespace kavor {
+
+namespace {
+
+constexpr size_t kMaxIdleWrites = 4;
+
+// What the guardian shares with the program: its shadow of latch A.
+struct SharedLatch {
+  std::atomic<uint8_t> latch_a;
+};
+static_assert(std::atomic<uint8_t>::is_always_lock_free);
+
+// The terminal's settings before the program touched it; none when standard input is no
+// terminal.
+struct SavedTerminal {
+  bool saved = false;
+  termios modes{};
+};
+
+SavedTerminal SaveTerminal() {
+  SavedTerminal terminal;
+  terminal.saved = tcgetattr(STDIN_FILENO, &terminal.modes) == 0;
+  return terminal;
+}
+
+// With every signal blocked: from the background a blocked SIGTTOU lets the change through.
+void RestoreTerminal(const SavedTerminal& terminal) {
+  if (terminal.saved) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.modes);
+}
+
+// What both processes need to end the card's work: async-signal-safe data only.
+struct Guard {
+  Ports* ports = nullptr;
+  std::array<PortWrite, kMaxIdleWrites> idle{};
+  size_t idle_count = 0;
+  VoltageLatch voltage{};
+  SharedLatch* shared = nullptr;
+  SavedTerminal terminal;
+  pid_t guardian = 0;
+  pid_t program = 0;
+
+  bool VoltageOn() const { return (shared->latch_a.load() & voltage.on_bits) != 0; }
+
+  void IdleCard() const {
+    for (size_t i = 0; i < idle_count; ++i) ports->OutFromSignal(idle[i].port, idle[i].value);
+  }
+};
+
+void BlockEverySignal(sigset_t* before = nullptr) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, before);
+}
+
+// Ends this process by `signal_number` as the program ended (no second core file).
+[[noreturn]] void EndBySignal(int signal_number) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal_number);
+}
+
+// The card idled, the terminal's settings back, then the end by the program's signal.
+[[noreturn]] void EndAfterTheProgram(const Guard& guard, int signal_number) {
+  guard.IdleCard();
+  RestoreTerminal(guard.terminal);
+  EndBySignal(signal_number);
+}
+
+// Stops the guardian by the signal that stopped the program (the shell sees the job stop),
+// and continues the program once the guardian is continued.
+void StopAlongside(const Guard& guard, int stop_signal) {
+  if (stop_signal == SIGSTOP) {
+    raise(SIGSTOP);
+  } else {
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    struct sigaction before {};
+    sigaction(stop_signal, &stop, &before);
+    raise(stop_signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, stop_signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stops here until continued
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(stop_signal, &before, nullptr);
+  }
+  kill(guard.program, SIGCONT);
+}
+
+// Takes every change of the program's state; returns only while it lives.
+void FollowProgram(const Guard& guard) {
+  for (;;) {
+    int status = 0;
+    const pid_t changed = waitpid(guard.program, &status, WNOHANG | WUNTRACED | WCONTINUED);
+    if (changed <= 0) return;
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) EndAfterTheProgram(guard, WTERMSIG(status));
+    if (!WIFSTOPPED(status)) continue;
+    if (guard.VoltageOn()) {
+      // Idling and going on would switch the voltage back on at the next latch write.
+      kill(guard.program, SIGKILL);
+      while (waitpid(guard.program, &status, 0) < 0 && errno == EINTR) {
+      }
+      EndAfterTheProgram(guard, SIGKILL);
+    }
+    StopAlongside(guard, WSTOPSIG(status));
+  }
+}
+
+// The guardian's life: every signal is blocked and taken here in turn.
+[[noreturn]] void RunGuardian(const Guard& guard) {
+  sigset_t all;
+  sigfillset(&all);
+  for (;;) {
+    siginfo_t info{};
+    const int signal_number = sigwaitinfo(&all, &info);
+    if (signal_number < 0) continue;
+    if (signal_number == SIGCHLD) {
+      FollowProgram(guard);
+      continue;
+    }
+    // Sent by a process to this one (kill, sigqueue): passed on. One the kernel sent, as
+    // the terminal sends to its whole foreground job, reached the program as well.
+    if (info.si_code <= 0 && info.si_pid != guard.program) kill(guard.program, signal_number);
+  }
+}
+
+// Whether process `pid` is stopped (or stopped by its tracer), from /proc/PID/stat.
+bool IsStopped(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t length = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (length <= 0) return false;
+  // "PID (NAME) STATE ...": the name may hold anything, so the state follows the last ')'.
+  for (ssize_t i = length - 1; i >= 0; --i) {
+    if (text[i] != ')') continue;
+    return i + 2 < length && (text[i + 2] == 'T' || text[i + 2] == 't');
+  }
+  return false;
+}
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// The program's ports: every latch-A write goes to the shared shadow too, before the write
+// when it switches the voltage on, after it otherwise, so that the guardian never believes
+// the voltage off while it may be on. While the voltage is on, the guardian is looked at
+// now and then: seen stopped twice in a row (a tracer's passing stops last microseconds), it
+// can no longer act, and the program ends the card's work itself.
+class GuardedPorts : public Ports {
+ public:
+  explicit GuardedPorts(const Guard& guard) : guard_(guard) {}
+
+  uint8_t In(uint16_t port) override {
+    WatchGuardian();
+    return guard_.ports->In(port);
+  }
+  void Out(uint16_t port, uint8_t value) override {
+    WatchGuardian();
+    Write(port, value, [this](uint16_t p, uint8_t v) { guard_.ports->Out(p, v); });
+  }
+  void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
+    Write(port, value, [this](uint16_t p, uint8_t v) { guard_.ports->OutFromSignal(p, v); });
+  }
+
+ private:
+  static constexpr int64_t kLookEveryMs = 20;
+
+  template <typename Out>
+  void Write(uint16_t port, uint8_t value, Out out) {
+    if (port != guard_.voltage.port) return out(port, value);
+    const bool on = (value & guard_.voltage.on_bits) != 0;
+    if (on) guard_.shared->latch_a = value;
+    out(port, value);
+    if (!on) guard_.shared->latch_a = value;
+  }
+
+  void WatchGuardian() {
+    if (!guard_.VoltageOn()) {
+      seen_stopped_ = false;
+      return;
+    }
+    const int64_t now = NowMs();
+    if (now < next_look_ms_) return;
+    next_look_ms_ = now + kLookEveryMs;
+    if (!IsStopped(guard_.guardian)) {
+      seen_stopped_ = false;
+      return;
+    }
+    if (!seen_stopped_) {
+      seen_stopped_ = true;
+      return;
+    }
+    BlockEverySignal();
+    guard_.IdleCard();
+    RestoreTerminal(guard_.terminal);
+    kill(guard_.guardian, SIGKILL);
+    EndBySignal(SIGKILL);
+  }
+
+  Guard guard_;
+  int64_t next_look_ms_ = 0;
+  bool seen_stopped_ = false;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Ports>> StartCardGuardian(Ports& ports,
+                                                 std::span<const PortWrite> idle_writes,
+                                                 VoltageLatch voltage,
+                                                 const std::function<void()>& release) {
+  if (idle_writes.size() > kMaxIdleWrites) throw std::length_error("too many idle writes");
+  Guard guard;
+  guard.ports = &ports;
+  for (const PortWrite& write : idle_writes) guard.idle[guard.idle_count++] = write;
+  guard.voltage = voltage;
+  guard.terminal = SaveTerminal();
+  guard.guardian = getpid();
+  void* page =
+      mmap(nullptr, sizeof(SharedLatch), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return Failure::FromErrno("cannot share the latch shadow");
+  guard.shared = new (page) SharedLatch{};
+
+  // Nothing is taken before the guardian waits for it: every signal waits from here, and
+  // the program's end must be seen, not reaped unseen.
+  sigset_t mask_before;
+  BlockEverySignal(&mask_before);
+  struct sigaction child_default {};
+  child_default.sa_handler = SIG_DFL;
+  struct sigaction child_before {};
+  sigaction(SIGCHLD, &child_default, &child_before);
+
+  const pid_t program = fork();
+  if (program < 0) {
+    const Failure failure = Failure::FromErrno("cannot start the card's guardian");
+    sigaction(SIGCHLD, &child_before, nullptr);
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+    munmap(page, sizeof(SharedLatch));
+    return failure;
+  }
+  if (program > 0) {
+    guard.program = program;
+    release();
+    RunGuardian(guard);
+  }
+
+  // The program. A guardian gone before the parent-death signal was set cannot send it.
+  prctl(PR_SET_PDEATHSIG, kGuardianDeathSignal);
+  if (getppid() != guard.guardian) EndBySignal(kGuardianDeathSignal);
+  sigaction(SIGCHLD, &child_before, nullptr);
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  guard.program = getpid();
+  return std::unique_ptr<Ports>(new GuardedPorts(guard));
+}
+
+}  // namespace kavor
