@@ -114,6 +114,14 @@ using ProgramPart = void (*)(Ports& ports);
 // guardian's pid); false when what it waited for did not come.
 using OutsidePart = bool (*)(pid_t guardian, Writes& writes);
 
+// Waits until the guardian stops by `stop_signal`, then continues it (as fg would).
+bool StopsBy(pid_t guardian, int stop_signal) {
+  int status = 0;
+  if (waitpid(guardian, &status, WUNTRACED) != guardian || !WIFSTOPPED(status)) return false;
+  EXPECT_EQ(WSTOPSIG(status), stop_signal);
+  return kill(guardian, SIGCONT) == 0;
+}
+
 struct Case {
   const char* name;
   ProgramPart program;
@@ -198,19 +206,24 @@ TEST(CardGuardianTest, TheCardEndsIdleWhenTheProgramEndsBySignalAndAsLeftWhenItE
          ports.Out(kLatchA, kVoltageOff);
        },
        nullptr, KilledBy(SIGKILL), on + kIdleLines},
-      {"stopped with the voltage off: the guardian stops too, and both go on at SIGCONT",
+      {"stopped by SIGSTOP with the voltage off: the guardian stops too, both go on at SIGCONT",
        [](Ports& ports) {
          ports.Out(kLatchA, kVoltageOff);
          raise(SIGSTOP);
          ports.Out(0x398, 0x00);
          _exit(3);
        },
-       [](pid_t guardian, Writes&) {
-         int status = 0;
-         if (waitpid(guardian, &status, WUNTRACED) != guardian || !WIFSTOPPED(status)) return false;
-         return kill(guardian, SIGCONT) == 0;
+       [](pid_t guardian, Writes&) { return StopsBy(guardian, SIGSTOP); }, Exited(3),
+       off + "398=00\n"},
+      {"stopped by SIGTSTP with the voltage off: the guardian stops by it, as a shell expects",
+       [](Ports& ports) {
+         ports.Out(kLatchA, kVoltageOff);
+         raise(SIGTSTP);
+         ports.Out(0x398, 0x00);
+         _exit(4);
        },
-       Exited(3), off + "398=00\n"},
+       [](pid_t guardian, Writes&) { return StopsBy(guardian, SIGTSTP); }, Exited(4),
+       off + "398=00\n"},
       {"a signal sent to the guardian is passed on to the program",
        [](Ports& ports) {
          SwitchOn(ports);
