@@ -208,10 +208,9 @@ class GuardedPorts : public Ports {
   }
 
   void WatchGuardian() {
-    if (!guard_.VoltageOn()) {
-      seen_stopped_ = false;
-      return;
-    }
+    // Not looked at while the voltage is off (the 2716's read-back switches it off for a few
+    // accesses of every byte): a sighting then still counts.
+    if (!guard_.VoltageOn()) return;
     const int64_t now = NowMs();
     if (now < next_look_ms_) return;
     next_look_ms_ = now + kLookEveryMs;

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,12 +63,16 @@ class Writes {
     }
     return true;
   }
-  // Everything, once every writer has ended.
-  const std::string& All() {
+  // Reads everything, until every writer has ended; false when they still write after 10 s
+  // (a guard against a hang, not a measure).
+  bool ReadToEnd() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ReadSome()) {
+      if (std::chrono::steady_clock::now() > give_up) return false;
     }
-    return seen_;
+    return true;
   }
+  const std::string& seen() const { return seen_; }
 
  private:
   bool ReadSome() {
@@ -127,7 +132,8 @@ struct Case {
   ProgramPart program;
   OutsidePart outside;  // null: nothing
   End end;
-  std::string writes;  // every write, the program's and the guardian's, in order
+  std::string writes;             // every write, the program's and the guardian's, in order
+  bool last_writes_only = false;  // `writes` are the last ones (the program loops)
 };
 
 void SwitchOn(Ports& ports) {
@@ -157,9 +163,13 @@ End RunGuarded(const Case& k, std::string& writes) {
     EXPECT_TRUE(pipe_writes.WaitFor("394=")) << "the program never wrote latch A";
     EXPECT_TRUE(k.outside(guardian, pipe_writes));
   }
-  const End end = WaitForEnd(guardian);
-  writes = pipe_writes.All();
-  return end;
+  // Read first: a program that writes without end would wait on a full pipe.
+  if (!pipe_writes.ReadToEnd()) {
+    ADD_FAILURE() << "the guardian and the program still run";
+    kill(-guardian, SIGKILL);
+  }
+  writes = pipe_writes.seen();
+  return WaitForEnd(guardian);
 }
 
 TEST(CardGuardianTest, TheCardEndsIdleWhenTheProgramEndsBySignalAndAsLeftWhenItExits) {
@@ -248,12 +258,29 @@ TEST(CardGuardianTest, TheCardEndsIdleWhenTheProgramEndsBySignalAndAsLeftWhenItE
        },
        [](pid_t guardian, Writes&) { return kill(guardian, SIGSTOP) == 0; }, KilledBy(SIGKILL),
        on + kIdleLines},
+      {"the guardian stopped while the voltage goes off and on around each read, as the "
+       "2716's does: the program still finds it stopped",
+       [](Ports& ports) {
+         for (;;) {
+           SwitchOn(ports);
+           ports.In(0x390);
+           ports.Out(kLatchA, kVoltageOff);
+           ports.In(0x390);
+         }
+       },
+       [](pid_t guardian, Writes&) { return kill(guardian, SIGSTOP) == 0; }, KilledBy(SIGKILL),
+       kIdleLines, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::string writes;
     EXPECT_EQ(RunGuarded(k, writes), k.end);
-    EXPECT_EQ(writes, k.writes);
+    if (k.last_writes_only) {
+      ASSERT_GE(writes.size(), k.writes.size());
+      EXPECT_EQ(writes.substr(writes.size() - k.writes.size()), k.writes);
+    } else {
+      EXPECT_EQ(writes, k.writes);
+    }
   }
 }
 
@@ -290,8 +317,9 @@ TEST(CardGuardianTest, TheTerminalsModesComeBackWhenTheProgramIsKilled) {
     }
     close(fds[1]);
     Writes writes(fds[0]);
+    EXPECT_TRUE(writes.ReadToEnd());
     EXPECT_EQ(WaitForEnd(guardian), KilledBy(SIGKILL));
-    EXPECT_EQ(writes.All(), std::string("394=D8\n") + kIdleLines);
+    EXPECT_EQ(writes.seen(), std::string("394=D8\n") + kIdleLines);
     termios after{};
     ASSERT_EQ(tcgetattr(terminal, &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
