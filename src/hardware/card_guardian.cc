@@ -271,7 +271,11 @@ Result<std::unique_ptr<Ports>> StartCardGuardian(Ports& ports,
   }
   if (program > 0) {
     guard.program = program;
-    release();
+    try {
+      release();
+    } catch (...) {
+      // What it failed to close is the guardian's to keep; it must guard all the same.
+    }
     RunGuardian(guard);
   }
 
