@@ -75,7 +75,9 @@ void BlockEverySignal(sigset_t* before = nullptr) {
 [[noreturn]] void EndBySignal(int signal_number) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
-  signal(signal_number, SIG_DFL);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigaction(signal_number, &by_default, nullptr);
   raise(signal_number);
   sigset_t only;
   sigemptyset(&only);
@@ -150,11 +152,10 @@ void FollowProgram(const Guard& guard) {
   }
 }
 
-// Whether process `pid` is stopped (or stopped by its tracer), from /proc/PID/stat.
-bool IsStopped(pid_t pid) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+// Whether the process whose /proc/PID/stat is at `stat_path` is stopped (or stopped by its
+// tracer). Async-signal-safe.
+bool IsStopped(const char* stat_path) {
+  const int fd = open(stat_path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char text[512];
   const ssize_t length = read(fd, text, sizeof text - 1);
@@ -168,27 +169,71 @@ bool IsStopped(pid_t pid) {
   return false;
 }
 
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+// The program's look at its guardian: a stopped guardian can no longer act for it, so while
+// the voltage is on the program looks every 20 ms, from a timer's signal (SIGURG, which
+// nothing else here uses; a port access or a key wait alike), and once it has seen the
+// guardian stopped twice in a row (a tracer's passing stops last microseconds) it idles the
+// card, restores the terminal and ends both by SIGKILL. A look while the voltage is off (the
+// 2716's read-back switches it off for a moment at every byte) is not taken, and a sighting
+// before it still counts. Set in the program before its timer starts, then read only.
+constexpr int kWatchSignal = SIGURG;
+constexpr long kLookEveryNs = 20'000'000;
+Guard g_program_guard;
+char g_guardian_stat[32] = "";
+volatile sig_atomic_t g_seen_stopped = 0;
+
+void LookAtGuardian(int) {
+  const int saved_errno = errno;
+  if (g_program_guard.VoltageOn()) {
+    if (!IsStopped(g_guardian_stat)) {
+      g_seen_stopped = 0;
+    } else if (g_seen_stopped == 0) {
+      g_seen_stopped = 1;
+    } else {
+      BlockEverySignal();
+      g_program_guard.IdleCard();
+      RestoreTerminal(g_program_guard.terminal);
+      kill(g_program_guard.guardian, SIGKILL);
+      EndBySignal(SIGKILL);
+    }
+  }
+  errno = saved_errno;
+}
+
+Status WatchGuardian(const Guard& guard) {
+  g_program_guard = guard;
+  std::snprintf(g_guardian_stat, sizeof g_guardian_stat, "/proc/%d/stat",
+                static_cast<int>(guard.guardian));
+  struct sigaction look {};
+  look.sa_handler = LookAtGuardian;
+  sigemptyset(&look.sa_mask);
+  look.sa_flags = SA_RESTART;
+  if (sigaction(kWatchSignal, &look, nullptr) != 0) {
+    return Failure::FromErrno("cannot watch the card's guardian");
+  }
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = kWatchSignal;
+  timer_t timer{};
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+    return Failure::FromErrno("cannot watch the card's guardian");
+  }
+  const itimerspec every{{0, kLookEveryNs}, {0, kLookEveryNs}};
+  if (timer_settime(timer, 0, &every, nullptr) != 0) {
+    return Failure::FromErrno("cannot watch the card's guardian");
+  }
+  return Success();
 }
 
 // The program's ports: every latch-A write goes to the shared shadow too, before the write
 // when it switches the voltage on, after it otherwise, so that the guardian never believes
-// the voltage off while it may be on. While the voltage is on, the guardian is looked at
-// now and then: seen stopped twice in a row (a tracer's passing stops last microseconds), it
-// can no longer act, and the program ends the card's work itself.
+// the voltage off while it may be on.
 class GuardedPorts : public Ports {
  public:
   explicit GuardedPorts(const Guard& guard) : guard_(guard) {}
 
-  uint8_t In(uint16_t port) override {
-    WatchGuardian();
-    return guard_.ports->In(port);
-  }
+  uint8_t In(uint16_t port) override { return guard_.ports->In(port); }
   void Out(uint16_t port, uint8_t value) override {
-    WatchGuardian();
     Write(port, value, [this](uint16_t p, uint8_t v) { guard_.ports->Out(p, v); });
   }
   void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
@@ -196,8 +241,6 @@ class GuardedPorts : public Ports {
   }
 
  private:
-  static constexpr int64_t kLookEveryMs = 20;
-
   template <typename Out>
   void Write(uint16_t port, uint8_t value, Out out) {
     if (port != guard_.voltage.port) return out(port, value);
@@ -207,31 +250,7 @@ class GuardedPorts : public Ports {
     if (!on) guard_.shared->latch_a = value;
   }
 
-  void WatchGuardian() {
-    // Not looked at while the voltage is off (the 2716's read-back switches it off for a few
-    // accesses of every byte): a sighting then still counts.
-    if (!guard_.VoltageOn()) return;
-    const int64_t now = NowMs();
-    if (now < next_look_ms_) return;
-    next_look_ms_ = now + kLookEveryMs;
-    if (!IsStopped(guard_.guardian)) {
-      seen_stopped_ = false;
-      return;
-    }
-    if (!seen_stopped_) {
-      seen_stopped_ = true;
-      return;
-    }
-    BlockEverySignal();
-    guard_.IdleCard();
-    RestoreTerminal(guard_.terminal);
-    kill(guard_.guardian, SIGKILL);
-    EndBySignal(SIGKILL);
-  }
-
   Guard guard_;
-  int64_t next_look_ms_ = 0;
-  bool seen_stopped_ = false;
 };
 
 }  // namespace
@@ -285,6 +304,7 @@ Result<std::unique_ptr<Ports>> StartCardGuardian(Ports& ports,
   sigaction(SIGCHLD, &child_before, nullptr);
   sigprocmask(SIG_SETMASK, &mask_before, nullptr);
   guard.program = getpid();
+  if (const Status watching = WatchGuardian(guard); !watching) return watching.failure();
   return std::unique_ptr<Ports>(new GuardedPorts(guard));
 }
 

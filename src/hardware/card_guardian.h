@@ -14,8 +14,9 @@
 //   stops by the same signal, so that the shell sees the job stopped, and continues the
 //   program when it is continued itself.
 // - The guardian killed: the program gets SIGTERM (its parent-death signal), whose handlers
-//   idle the card. The guardian stopped while the voltage is on: the program finds it so at
-//   its port accesses, idles the card, restores the terminal and ends both by SIGKILL.
+//   idle the card. The guardian stopped while the voltage is on: the program, which looks at
+//   it every 20 ms (a timer's SIGURG), idles the card, restores the terminal and ends both by
+//   SIGKILL.
 #pragma once
 
 #include <csignal>
@@ -41,7 +42,9 @@ inline constexpr int kGuardianDeathSignal = SIGTERM;
 // In the child: the ports the program is to use, in front of `ports`. The guardian never
 // returns: `release` runs in it first (to close what it must not keep), then it guards,
 // idling the card with `idle_writes` through ports.OutFromSignal. Fails without forking when
-// the shared page or the process cannot be had. One guardian per program.
+// the shared page or the process cannot be had, and in the program when its look at the
+// guardian cannot be set up (the guardian then exits as the program does). One guardian per
+// program.
 Result<std::unique_ptr<Ports>> StartCardGuardian(Ports& ports,
                                                  std::span<const PortWrite> idle_writes,
                                                  VoltageLatch voltage,

@@ -258,6 +258,13 @@ TEST(CardGuardianTest, TheCardEndsIdleWhenTheProgramEndsBySignalAndAsLeftWhenItE
        },
        [](pid_t guardian, Writes&) { return kill(guardian, SIGSTOP) == 0; }, KilledBy(SIGKILL),
        on + kIdleLines},
+      {"the guardian stopped while the program waits for a key with the voltage on",
+       [](Ports& ports) {
+         SwitchOn(ports);
+         for (;;) pause();
+       },
+       [](pid_t guardian, Writes&) { return kill(guardian, SIGSTOP) == 0; }, KilledBy(SIGKILL),
+       on + kIdleLines},
       {"the guardian stopped while the voltage goes off and on around each read, as the "
        "2716's does: the program still finds it stopped",
        [](Ports& ports) {
