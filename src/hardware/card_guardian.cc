@@ -42,7 +42,7 @@ SavedTerminal SaveTerminal() {
   return terminal;
 }
 
-// With every signal blocked: from the background a blocked SIGTTOU lets the change through.
+// Called with every signal blocked: from the background, a blocked SIGTTOU lets it through.
 void RestoreTerminal(const SavedTerminal& terminal) {
   if (terminal.saved) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.modes);
 }
