@@ -291,6 +291,57 @@ TEST(CardGuardianTest, TheCardEndsIdleWhenTheProgramEndsBySignalAndAsLeftWhenItE
   }
 }
 
+// Ctrl-C on the job's terminal reaches the guardian and the program both: the guardian does
+// not send it again. The program takes its signals in turn (sigwaitinfo); a SIGUSR1 sent to
+// the guardian after the program had its Ctrl-C is passed on after anything the guardian
+// did with its own Ctrl-C (it takes the lower number first), so a second SIGINT would come
+// before it.
+TEST(CardGuardianTest, ATerminalsSignalIsNotPassedOnASecondTime) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal_name = ptsname(master);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t guardian = fork();
+  if (guardian == 0) {
+    close(fds[0]);
+    close(master);
+    setsid();
+    const int terminal = open(terminal_name.c_str(), O_RDWR);  // the session's terminal
+    if (terminal < 0) _exit(101);
+    dup2(terminal, STDIN_FILENO);
+    PipePorts ports(fds[1]);
+    Result<std::unique_ptr<Ports>> guarded = StartCardGuardian(ports, kIdle, kVoltage, [] {});
+    if (!guarded) _exit(100);
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, SIGINT);
+    sigaddset(&taken, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &taken, nullptr);
+    (*guarded)->Out(0x398, 0x00);  // ready
+    siginfo_t info{};
+    while (sigwaitinfo(&taken, &info) < 0) {
+    }
+    if (info.si_signo != SIGINT || info.si_code != SI_KERNEL) _exit(2);
+    (*guarded)->Out(0x398, 0x01);  // had its Ctrl-C
+    while (sigwaitinfo(&taken, &info) < 0) {
+    }
+    _exit(info.si_signo == SIGUSR1 ? 0 : 1);
+  }
+  close(fds[1]);
+  Writes writes(fds[0]);
+  ASSERT_TRUE(writes.WaitFor("398=00\n"));
+  ASSERT_EQ(write(master, "\x03", 1), 1);
+  ASSERT_TRUE(writes.WaitFor("398=01\n"));
+  ASSERT_EQ(kill(guardian, SIGUSR1), 0);
+  EXPECT_TRUE(writes.ReadToEnd());
+  EXPECT_EQ(WaitForEnd(guardian), Exited(0))
+      << "1: a second SIGINT came; 2: the first was not the terminal's";
+  close(master);
+}
+
 // The guardian's terminal: a pseudo-terminal whose modes the program changes before it is
 // killed.
 TEST(CardGuardianTest, TheTerminalsModesComeBackWhenTheProgramIsKilled) {
