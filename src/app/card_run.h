@@ -1,7 +1,7 @@
 // What the programs on the real card share: they answer --help and --version, take no other
-// arguments, take the card's I/O ports, give up every privilege, then run on the terminal.
-// When the ports cannot be had they say so in one line on standard error, before any screen
-// is drawn.
+// arguments, take the card's I/O ports, give up every privilege, leave a guardian process
+// holding the ports (hardware/card_guardian.h), then run on the terminal. When the ports
+// cannot be had they say so in one line on standard error, before any screen is drawn.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,9 @@
 
 #include "app/program_info.h"
 #include "app/terminal_run.h"
+#include "card/end_idle.h"
+#include "card/registers.h"
+#include "hardware/card_guardian.h"
 #include "hardware/real_clock.h"
 #include "hardware/x86_ports.h"
 #include "system/dev_mem.h"
@@ -43,8 +46,15 @@ int RunOnCard(const ProgramInfo& info, int argc, const char* const* argv, Run ru
     return Refuse(program, dropped.message(), 1);
   }
 
+  // The guardian keeps the ports and the terminal's settings, and nothing else; the program
+  // goes on in its child.
+  Result<std::unique_ptr<Ports>> guarded =
+      StartCardGuardian(**ports, kEndIdleWrites, {kCardBase + kControlAOffset, kVppSwitch},
+                        [&dev_mem] { dev_mem = Failure{"held by the program"}; });
+  if (!guarded) return Refuse(program, guarded.message(), 1);
+
   RealClock clock;
-  return RunOnTerminal(program, **ports, clock, run, system_memory);
+  return RunOnTerminal(program, **guarded, clock, run, system_memory);
 }
 
 }  // namespace kavor::app

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "card/registers.h"
+#include "card/end_idle.h"
 #include "hardware/card_idle_guard.h"
 #include "hardware/clock.h"
 #include "hardware/ports.h"
@@ -31,12 +31,6 @@ inline int ExitCodeOf(int error_number) {
   return error_number > 0 && error_number < 256 ? error_number : 1;
 }
 
-// The card's idle state: counter held in reset, voltages and supplies off, outputs and data
-// drive off, no socket enabled.
-inline constexpr PortWrite kIdleLatches[] = {{kCardBase + kControlAOffset, kIdleA},
-                                             {kCardBase + kControlBOffset, kIdleB},
-                                             {kCardBase + kControlCOffset, kIdleC}};
-
 // Runs `run` on a context of the terminal, `ports` and `clock`; its result is the exit code.
 // PC memory outside the buffer and the transfer area is read from `system_memory`, or reads
 // as zero without one. An end signal, a lost terminal, a failed console read or any other
@@ -52,7 +46,7 @@ int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
     }
     // Declared after the console, so that it idles the card before the console's
     // destructor restores the terminal, and its signal handlers run before the console's.
-    CardIdleGuard idle_guard(ports, kIdleLatches, at_signal);
+    CardIdleGuard idle_guard(ports, kEndIdleWrites, at_signal);
     const auto memory = std::make_unique<PcMemory>();
     memory->UseSystemMemory(system_memory);
     PosixDisk disk;

@@ -30,20 +30,7 @@ void IdleFromSignal() {
 void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
   // The card first, once, even if a second end signal interrupts the chain below.
   if (g_guarding.exchange(false)) IdleFromSignal();
-  for (size_t i = 0; i < kEndSignals.size(); ++i) {
-    if (kEndSignals[i] != signal_number) continue;
-    const struct sigaction& previous = g_previous[i];
-    if (previous.sa_flags & SA_SIGINFO) {
-      previous.sa_sigaction(signal_number, info, context);
-      return;
-    }
-    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
-      previous.sa_handler(signal_number);
-      return;
-    }
-  }
-  // No handler of its own before: the default action.
-  EndByDefaultAction(signal_number);
+  RunPreviousAction(g_previous[signal_number], signal_number, info, context);
 }
 
 }  // namespace
@@ -80,9 +67,7 @@ CardIdleGuard::~CardIdleGuard() {
     if (g_at_signal != nullptr) g_at_signal();
   }
   g_guarding = false;
-  for (size_t i = 0; i < kEndSignals.size(); ++i) {
-    if (ReplacedBy(g_previous[i])) sigaction(kEndSignals[i], &g_previous[i], nullptr);
-  }
+  RestoreEndSignals(g_previous);
 }
 
 }  // namespace kavor

@@ -1,5 +1,5 @@
 // Leaves the card idle however the program ends while the guard lives: at an end signal
-// (INT, TERM, HUP, QUIT) and when an exception leaves the guard's scope. The idle values go
+// (system/end_signals.h) and when an exception leaves the guard's scope. The idle values go
 // to the card before anything else is done, in particular before the terminal is restored,
 // so that the programming voltage is never left on the sockets.
 #pragma once

@@ -101,6 +101,88 @@ TEST_F(ProgramCycleTest, The27100FamilyIgnoresSpeedPulseAndPassesOtherThanTrialA
   EXPECT_EQ(PulseNs(0xFE, 0), 0) << "no wait for another pass";
 }
 
+// One trial pulse of 5Ah onto a blank chip of each family, from program mode: every latch
+// write and the read, in order. Reordering any write of a family's cycle fails its row.
+TEST_F(ProgramCycleTest, EveryFamilysCycleWritesItsLatchesInItsOwnOrder) {
+  const PortAccess read{false, kDataIn, 0x5A};
+  struct Case {
+    int16_t type;
+    uint8_t a, b, c;  // the latches program mode leaves
+    testing::PortWrites accesses;
+  };
+  const std::vector<Case> cases{
+      {1,
+       0xD8,
+       0xC1,
+       0x00,
+       {W(kB, 0x41),                              // data drive on
+        W(kC, 0xFF),                              // pulse: every enable high
+        W(kA, 0xC8), W(kC, 0x00), W(kB, 0xC1),    // voltage off, enables low, drive off
+        W(kC, 0xFE), W(kB, 0x81), read,           // socket 1 alone, outputs on, read
+        W(kB, 0xC1), W(kC, 0x00), W(kA, 0xD8)}},  // outputs off, enables low, voltage on
+      {3,
+       0xD8,
+       0x82,
+       0xFF,
+       {W(kB, 0x02),                            // data drive on
+        W(kA, 0xD0), W(kC, 0x00),               // pulse: line low, enables low
+        W(kC, 0xFF), W(kA, 0xD8), W(kB, 0x82),  // enables high, line high, drive off
+        W(kC, 0xFE), read,                      // socket 1 alone, read
+        W(kC, 0xFF)}},                          // enables high
+      {6,
+       0xB8,
+       0xC3,
+       0xFF,
+       {W(kB, 0x43),                     // data drive on
+        W(kC, 0x00), W(kA, 0xB0),        // enables low, pulse: line low
+        W(kA, 0xB8), W(kB, 0xC3),        // line high, drive off
+        W(kC, 0xFE), W(kB, 0x83), read,  // socket 1 alone, outputs on, read
+        W(kB, 0xC3), W(kC, 0xFF)}},      // outputs off, enables high
+      {10,
+       0xB8,
+       0xC5,
+       0xFF,
+       {W(kB, 0x45),                            // data drive on
+        W(kC, 0x00),                            // pulse: enables low
+        W(kC, 0xFF), W(kB, 0xC5), W(kB, 0x85),  // enables high, drive off, outputs on
+        W(kC, 0xFE), W(kC, 0xFF), read,         // socket 1, then every enable high, read
+        W(kB, 0xC5)}},                          // outputs off
+      {12,
+       0xB8,
+       0x86,
+       0xFF,
+       {W(kB, 0x06),                            // data drive on
+        W(kA, 0xB0), W(kC, 0x00),               // pulse: line low, enables low
+        W(kC, 0xFF), W(kB, 0x86), W(kA, 0xB8),  // enables high, drive off, line high
+        W(kC, 0xFE), read,                      // socket 1 alone, read
+        W(kC, 0xFF)}},                          // enables high
+      {14,
+       0x98,
+       0xC8,
+       0xFF,
+       {W(kB, 0x48),                     // data drive on
+        W(kC, 0x00), W(kA, 0x90),        // enables low, pulse: line low
+        W(kA, 0x98), W(kB, 0xC8),        // line high, drive off
+        W(kC, 0xFE), W(kB, 0x88), read,  // socket 1 alone, outputs on, read
+        W(kB, 0xC8), W(kC, 0xFF)}},      // outputs off, enables high
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type);
+    EnterProgramModeFor(k.type, kNormalSpeed);
+    m.card.ClearFaults();  // the chip put into the last row's sockets
+    EXPECT_EQ(m.card.latch_a(), k.a);
+    EXPECT_EQ(m.card.latch_b(), k.b);
+    EXPECT_EQ(m.card.latch_c(), k.c);
+    WriteData(c, 0x5A);
+    c.state.PulsePass = kTrialPulse;
+    m.ports.Clear();
+    ProgramByte(c);
+    EXPECT_EQ(m.ports.accesses(), k.accesses);
+    EXPECT_TRUE(m.card.faults().empty());
+    VppOff(c);
+  }
+}
+
 TEST_F(ProgramCycleTest, The2716PulsesAllEnablesHighAndReadsBackWithTheVoltageOff) {
   EnterProgramModeFor(1, kNormalSpeed);
   WriteData(c, 0x12);

@@ -102,6 +102,23 @@ TEST(VoltageTest, EachMeasuringStepLeavesItsLatchValues) {
   }
 }
 
+// Step 4 measures VP4 on pin 24 with the 2732 applied: every write in its order, the program
+// line low before the voltage goes on.
+TEST(VoltageTest, Step4PullsTheProgramLineLowBeforeTheVoltageGoesOn) {
+  VoltageTestMachine at3, at4;
+  ASSERT_FALSE(at3.Test("Y" + Enters(2)));
+  ASSERT_FALSE(at4.Test("Y" + Enters(3)));
+  std::vector<PortAccess> step4 = at4.ports.accesses();
+  step4.erase(step4.begin(), step4.begin() + static_cast<long>(at3.ports.accesses().size()));
+  const std::vector<PortAccess> expected{
+      W(kLatchA, 0x0F), W(kLatchB, 0xFF), W(kLatchC, 0xFF),  // the 2732 applied: idle,
+      W(kLatchB, 0xC2), W(kLatchA, 0xCF),                    // its layout, 25 V and 6 V
+      W(kLatchA, 0xC7),                                      // ProgramLineLow
+      W(kLatchA, 0xD3),                                      // VppOn
+  };
+  EXPECT_EQ(step4, expected);
+}
+
 TEST(VoltageTest, TheVoltageGoesOffAfterStep4BeforeThe6VSupplyComesOn) {
   VoltageTestMachine at4, at5;
   ASSERT_FALSE(at4.Test("Y" + Enters(3)));

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "system/end_signals.h"
 
 namespace kavor {
 namespace {
@@ -51,7 +54,7 @@ void PreviousHandler(int signal_number) {
 
 TEST(CardIdleGuardDeathTest, AnEndSignalIdlesTheCardThenRunsTheHookThenThePreviousHandler) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal_number : EndSignals()) {
     EXPECT_EXIT(
         {
           std::signal(signal_number, PreviousHandler);
@@ -91,6 +94,38 @@ TEST(CardIdleGuardDeathTest, AnIgnoredSignalStaysIgnored) {
         std::_Exit(3);
       },
       ::testing::ExitedWithCode(3), "^still running\n$");
+}
+
+// A stack overflow leaves no stack for a handler: the card is idled from the alternate one.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's handler, chained to, reports the overflow and ends the program its way.
+bool EndedByTheCrash(int status) {
+  return WIFEXITED(status) && WEXITSTATUS(status) != 0;
+}
+#else
+bool EndedByTheCrash(int status) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
+}
+#endif
+
+// Goes deeper until `depth` runs out (it never does: the stack does first).
+int Recurse(volatile int* depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(*depth);
+  *depth = *depth - 1;
+  return *depth == 0 ? 0 : Recurse(depth) + page[0];
+}
+
+TEST(CardIdleGuardDeathTest, AStackOverflowIdlesTheCardFromTheAlternateStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TellingPorts ports;
+        CardIdleGuard guard(ports, kIdle);
+        volatile int depth = 1 << 30;
+        Recurse(&depth);
+      },
+      EndedByTheCrash, "^out 394=0F\nout 396=FF\nout 398=FF\n");
 }
 
 TEST(CardIdleGuardTest, AnExceptionLeavingTheScopeIdlesTheCardThroughOut) {
