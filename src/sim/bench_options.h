@@ -26,6 +26,7 @@ struct StuckDataBit {
 
 struct BenchOptions {
   std::optional<std::filesystem::path> sockets;
+  bool sockets_created = false;  // the socket directory was missing and has been created
   bool no_card = false;
   bool virtual_clock = false;
   std::optional<StuckDataBit> stuck_data_bit;
@@ -35,8 +36,8 @@ struct BenchOptions {
   int weak_percent = 0;  // share of each chip's bytes that need 2 or 3 trial pulses
 };
 
-// Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it
-// exists, is a directory, its image files are regular files and its `.type` files name
+// Parses argv[1] to argv[argc - 1], creates the socket directory when it is missing (the
+// directory itself, not a missing parent) and checks that it can be used (it is a directory, its image files are regular files and its `.type` files name
 // chips the bench knows; read-only images are masters, and fine). A value may follow its option or
 // be joined to it by '='; an option given twice is refused. A fault is told in one line.
 Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
