@@ -42,7 +42,8 @@ inline std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv,
     text = info.usage + "\nOptions:\n" + info.options +
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n"
-           "\nThe manual page: man " + std::string(info.name) +
+           "\nThe manual page: man " +
+           std::string(info.name) +
            "\nThe keys, the options and the terminal it needs: " KAVOR_README "\n";
   } else {
     text = std::string(info.name) + " (KAVOR EPROM programmer) " + kVersion + "\n";

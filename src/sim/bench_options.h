@@ -37,9 +37,10 @@ struct BenchOptions {
 };
 
 // Parses argv[1] to argv[argc - 1], creates the socket directory when it is missing (the
-// directory itself, not a missing parent) and checks that it can be used (it is a directory, its image files are regular files and its `.type` files name
-// chips the bench knows; read-only images are masters, and fine). A value may follow its option or
-// be joined to it by '='; an option given twice is refused. A fault is told in one line.
+// directory itself, not a missing parent) and checks that it can be used (it is a directory, its
+// image files are regular files and its `.type` files name chips the bench knows; read-only images
+// are masters, and fine). A value may follow its option or be joined to it by '='; an option given
+// twice is refused. A fault is told in one line.
 Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
 
 // One line per option, for --help.

@@ -67,7 +67,7 @@ class TerminalConsole : public Console {
   // after the escape delay (ESCDELAY) without a further byte.
   TimedKeyDecoder decoder_;
   std::deque<uint8_t> pending_;
-  int rows_ = 0, columns_ = 0;      // the terminal's size as last shown
+  int rows_ = 0, columns_ = 0;  // the terminal's size as last shown
   int bells_rung_ = 0;
   bool too_small_ = false;
   bool failed_ = false;

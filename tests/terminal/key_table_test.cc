@@ -18,7 +18,8 @@
 namespace kavor {
 namespace {
 
-constexpr char kBegin[] = "<!-- The key table: tests/terminal/key_table_test.cc holds it to the decoder. -->";
+constexpr char kBegin[] =
+    "<!-- The key table: tests/terminal/key_table_test.cc holds it to the decoder. -->";
 constexpr char kEnd[] = "<!-- The end of the key table. -->";
 
 // A key as xterm sends it: Esc [ ... with its modifier number (Shift 2, Alt 3, Ctrl 5).
@@ -31,16 +32,16 @@ struct Key {
 
 std::vector<Key> KeysWithoutCharacter() {
   std::vector<Key> keys{
-      {"Up", "\x1b[1", 'A', "\x1b[A"},      {"Down", "\x1b[1", 'B', "\x1b[B"},
-      {"Right", "\x1b[1", 'C', "\x1b[C"},   {"Left", "\x1b[1", 'D', "\x1b[D"},
-      {"Home", "\x1b[1", 'H', "\x1b[H"},    {"End", "\x1b[1", 'F', "\x1b[F"},
-      {"Ins", "\x1b[2", '~', "\x1b[2~"},    {"Del", "\x1b[3", '~', "\x1b[3~"},
-      {"PgUp", "\x1b[5", '~', "\x1b[5~"},   {"PgDn", "\x1b[6", '~', "\x1b[6~"},
-      {"F1", "\x1b[1", 'P', "\x1bOP"},      {"F2", "\x1b[1", 'Q', "\x1bOQ"},
-      {"F3", "\x1b[1", 'R', "\x1bOR"},      {"F4", "\x1b[1", 'S', "\x1bOS"},
+      {"Up", "\x1b[1", 'A', "\x1b[A"},    {"Down", "\x1b[1", 'B', "\x1b[B"},
+      {"Right", "\x1b[1", 'C', "\x1b[C"}, {"Left", "\x1b[1", 'D', "\x1b[D"},
+      {"Home", "\x1b[1", 'H', "\x1b[H"},  {"End", "\x1b[1", 'F', "\x1b[F"},
+      {"Ins", "\x1b[2", '~', "\x1b[2~"},  {"Del", "\x1b[3", '~', "\x1b[3~"},
+      {"PgUp", "\x1b[5", '~', "\x1b[5~"}, {"PgDn", "\x1b[6", '~', "\x1b[6~"},
+      {"F1", "\x1b[1", 'P', "\x1bOP"},    {"F2", "\x1b[1", 'Q', "\x1bOQ"},
+      {"F3", "\x1b[1", 'R', "\x1bOR"},    {"F4", "\x1b[1", 'S', "\x1bOS"},
   };
-  const std::vector<std::pair<int, int>> function_keys{{5, 15},  {6, 17},  {7, 18}, {8, 19},
-                                                       {9, 20},  {10, 21}, {11, 23}, {12, 24}};
+  const std::vector<std::pair<int, int>> function_keys{{5, 15}, {6, 17},  {7, 18},  {8, 19},
+                                                       {9, 20}, {10, 21}, {11, 23}, {12, 24}};
   for (const auto& [number, code] : function_keys) {
     const std::string prefix = "\x1b[" + std::to_string(code);
     keys.push_back({"F" + std::to_string(number), prefix, '~', prefix + "~"});
@@ -120,9 +121,9 @@ TEST(KeyTableTest, TheReadmesTableIsTheDecoders) {
 
 TEST(KeyTableTest, TheTableHoldsTheKeysThatSurpriseNewcomers) {
   const std::string table = TableFromTheDecoder();
-  for (const char* row : {"| Ctrl+Home | 77h | W |", "| Ctrl+Right | 74h | T |",
-                          "| PgDn, Shift+PgDn | 51h | Q |", "| Alt+N | 31h | 1 |",
-                          "| Shift+F6 | 59h | Y |", "| Alt+F10 | 71h | Q |"}) {
+  for (const char* row :
+       {"| Ctrl+Home | 77h | W |", "| Ctrl+Right | 74h | T |", "| PgDn, Shift+PgDn | 51h | Q |",
+        "| Alt+N | 31h | 1 |", "| Shift+F6 | 59h | Y |", "| Alt+F10 | 71h | Q |"}) {
     EXPECT_NE(table.find(row), std::string::npos) << row << " is missing from\n" << table;
   }
 }

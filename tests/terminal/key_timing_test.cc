@@ -69,9 +69,9 @@ TEST(KeyTimingTest, EscdelayIsTakenInMillisecondsWhenItIsAWholeNumberInRange) {
     int delay_ms;
   };
   const std::vector<Case> cases{
-      {nullptr, 50}, {"200", 200},  {"0", 0},     {"10000", 10000}, {"10001", 50},
-      {"-5", 50},    {"", 50},      {"25ms", 50}, {" 25", 50},      {"abc", 50},
-      {"1e3", 50},   {"99999999999999999999", 50},
+      {nullptr, 50}, {"200", 200}, {"0", 0},    {"10000", 10000},
+      {"10001", 50}, {"-5", 50},   {"", 50},    {"25ms", 50},
+      {" 25", 50},   {"abc", 50},  {"1e3", 50}, {"99999999999999999999", 50},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(EscapeDelayMs(test.escdelay), test.delay_ms)
