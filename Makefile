@@ -72,7 +72,7 @@ install: build
 # the port right. Lands in $(DEB_BUILD)/kavor_VERSION_ARCH.deb.
 DEB_BUILD  ?= build-deb
 deb: deps
-	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_INSTALL_PREFIX=/usr -DKAVOR_TESTS=OFF -DKAVOR_BENCH=OFF -DKAVOR_WERROR=ON
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
