@@ -7,7 +7,8 @@ CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX     ?= /usr/local
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-test build build-asan run test test-asan bench fuzz format clean install install-caps deb
+.PHONY: all deps deps-test build build-asan run test test-asan bench fuzz format clean install \
+        install-caps deb
 
 all: build
 
