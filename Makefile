@@ -7,12 +7,18 @@ CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 PREFIX     ?= /usr/local
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-asan run test test-asan bench fuzz format clean install install-caps
+.PHONY: all deps deps-test build build-asan run test test-asan bench fuzz format clean install \
+        install-caps deb
 
 all: build
 
+# What building and running the programs needs (make run, make install, make deb); the tests
+# and the benchmarks add their frameworks and tools (make test, make bench).
 deps:
 	scripts/install-deps
+
+deps-test:
+	scripts/install-deps --test
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVOR_WERROR=ON
@@ -32,25 +38,45 @@ run: deps build
 	$(BUILD)/programmer-sim $(ARGS)
 
 # Installs what is missing, builds, and runs every test: the normal build, then the
-# sanitizer build, then a format check.
-test: deps build build-asan
+# sanitizer build, then a format check. A build configured before the test frameworks were
+# installed (make run) is configured again, so that it finds them.
+test: deps-test
+	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake $(BUILD) >/dev/null
+	$(MAKE) build build-asan
 	scripts/check-layers
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 	scripts/check-format
 
 # A million random keys into each program on the bench, under the sanitizers, the streams
 # side by side; prints the commands and screens each stream reached.
-fuzz: deps build-asan
+fuzz: deps-test build-asan
 	cd $(ASAN_BUILD) && KAVOR_FUZZ_KEYS=1000000 ctest -R RandomKeysTest -j $(JOBS) --verbose
 
-bench: build
+# The benchmarks are built here only, not by make build or make test.
+bench: deps-test build
+	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	for b in $(BUILD)/bench_*; do $$b; done
 
-# Installs the four programs into $(PREFIX)/bin (DESTDIR honoured for packaging).
+# Installs the programs into $(PREFIX)/bin, their manual pages into $(PREFIX)/share/man/man1
+# and the README and the licence into $(PREFIX)/share/doc/kavor (DESTDIR honoured). The build
+# is configured for that prefix, so that --help names the installed README.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
+
+# The Debian package, from a build of its own for /usr without the tests: every program, the
+# manual pages, the README and the licence; its installation gives programmer and cardtest
+# the port right. Lands in $(DEB_BUILD)/kavor_VERSION_ARCH.deb.
+DEB_BUILD  ?= build-deb
+deb: deps
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DKAVOR_TESTS=OFF -DKAVOR_BENCH=OFF -DKAVOR_WERROR=ON
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 # Gives the installed hardware programs the right to the I/O ports, once: a rebuilt binary in
 # build/ would need it again, the installed one keeps it until it is replaced.
@@ -67,4 +93,4 @@ format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)

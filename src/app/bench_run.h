@@ -141,6 +141,10 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   }
   const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
   if (!options) return Refuse(program, options.message(), 2);
+  if (options->sockets_created) {
+    std::fprintf(stderr, "%s: created the socket folder '%s' (its sockets hold blank chips)\n",
+                 program, options->sockets->c_str());
+  }
 
   std::unique_ptr<std::FILE, bench_detail::FileCloser> log;
   if (options->log) {

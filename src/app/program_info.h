@@ -1,5 +1,6 @@
-// What every program answers before anything else: --help (what it is, its options, where
-// the README is) and --version, on standard output with exit code 0.
+// What every program answers before anything else: --help (what it is, its options, its
+// manual page and where the installed README is) and --version, on standard output with exit
+// code 0.
 #pragma once
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace kavor::app {
 // The version of all the programs.
 inline constexpr char kVersion[] = "1.0.0";
 
+// The README as installed (PREFIX/share/doc/kavor/README.md), set by the build.
 #ifndef KAVOR_README
 #define KAVOR_README "README.md"
 #endif
@@ -40,6 +42,8 @@ inline std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv,
     text = info.usage + "\nOptions:\n" + info.options +
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n"
+           "\nThe manual page: man " +
+           std::string(info.name) +
            "\nThe keys, the options and the terminal it needs: " KAVOR_README "\n";
   } else {
     text = std::string(info.name) + " (KAVOR EPROM programmer) " + kVersion + "\n";

@@ -45,6 +45,21 @@ std::optional<std::string> DirectoryFault(const fs::path& dir) {
   return std::nullopt;
 }
 
+// Creates the directory when nothing of that name exists, but not a missing parent (a
+// mistyped path is not built up): whether it was created.
+Result<bool> CreateMissingDirectory(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir, ec))) return false;
+  const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  if (!fs::is_directory(fs::status(parent, ec))) {
+    return Failure{Quoted(dir) + " does not exist, nor does its folder " + Quoted(parent)};
+  }
+  if (!fs::create_directory(dir, ec) && ec) {
+    return Failure{"cannot create " + Quoted(dir) + ": " + ec.message(), ec.value()};
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -187,6 +202,9 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
     if (Status applied = row->apply(options, *value); !applied) return applied.failure();
   }
   if (options.sockets) {
+    Result<bool> created = CreateMissingDirectory(*options.sockets);
+    if (!created) return Failure{"--sockets: " + created.message()};
+    options.sockets_created = *created;
     if (std::optional<std::string> fault = DirectoryFault(*options.sockets)) {
       return Failure{"--sockets: " + *fault};
     }

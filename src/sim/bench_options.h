@@ -29,6 +29,7 @@ struct StuckDataBit {
 
 struct BenchOptions {
   std::optional<std::filesystem::path> sockets;
+  bool sockets_created = false;  // the socket directory was missing and has been created
   bool no_card = false;
   bool virtual_clock = false;
   std::optional<StuckDataBit> stuck_data_bit;
@@ -40,12 +41,12 @@ struct BenchOptions {
   int fading_bits = 0;   // bits of each chip that read at random
 };
 
-// Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it
-// exists, is a directory, its image files are regular files and its `.type` files name
-// chips the bench knows; read-only images are masters, and fine) and that the files it is to
-// write are plain files or new files in a folder that can be written. A value may follow its
-// option or be joined to it by '='; an option given twice is refused. A fault is told in one
-// line.
+// Parses argv[1] to argv[argc - 1], creates the socket directory when it is missing (the
+// directory itself, not a missing parent) and checks that it can be used (it is a directory,
+// its image files are regular files and its `.type` files name chips the bench knows;
+// read-only images are masters, and fine) and that the files it is to write are plain files
+// or new files in a folder that can be written. A value may follow its option or be joined to
+// it by '='; an option given twice is refused. A fault is told in one line.
 Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
 
 // One line per option, for --help.

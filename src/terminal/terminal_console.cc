@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,10 +33,6 @@ namespace kavor {
 namespace {
 
 static_assert(sizeof(attr_t) <= sizeof(uint32_t), "curses attributes fit a Style");
-
-// The bytes of one key arrive together; Esc alone is told from the start of an escape
-// sequence, and a cut character given up, after this long without a further byte.
-constexpr int kEscapeDelayMs = 50;
 
 // PC colours 0-7 in curses' numbering (the PC puts blue first, curses red).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -204,7 +201,7 @@ Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open() {
 }
 
 TerminalConsole::TerminalConsole(const InputCharset& charset)
-    : shown_(ShownGlyphs()), decoder_(charset) {
+    : shown_(ShownGlyphs()), decoder_(charset, EscapeDelayMs(std::getenv("ESCDELAY"))) {
   charset_ = charset;
   cbreak();
   noecho();
@@ -341,10 +338,10 @@ bool TerminalConsole::Fetch(bool wait) {
     if (too_small_) pending_.clear();
     if (!pending_.empty()) return true;
     int timeout_ms = wait ? -1 : 0;
-    if (decoder_.Pending()) {
-      const int64_t left = escape_deadline_ms_ - NowMs();
+    if (const std::optional<int64_t> deadline = decoder_.Deadline()) {
+      const int64_t left = *deadline - NowMs();
       if (left <= 0) {
-        decoder_.Flush(pending_);
+        decoder_.Expire(*deadline, pending_);
         continue;
       }
       if (wait) timeout_ms = static_cast<int>(left);
@@ -375,8 +372,7 @@ void TerminalConsole::ReadInput() {
     const int number = errno;
     Fail(std::string("cannot read the keyboard (") + std::strerror(number) + ")", number);
   }
-  for (ssize_t i = 0; i < count; ++i) decoder_.Feed(bytes[i], pending_);
-  escape_deadline_ms_ = NowMs() + kEscapeDelayMs;
+  decoder_.Feed(bytes, static_cast<size_t>(count), NowMs(), pending_);
 }
 
 void TerminalConsole::Fail(const std::string& message, int error_number) {

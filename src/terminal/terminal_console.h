@@ -13,7 +13,7 @@
 
 #include "system/result.h"
 #include "terminal/console.h"
-#include "terminal/key_decoder.h"
+#include "terminal/key_timing.h"
 
 namespace kavor {
 
@@ -63,10 +63,11 @@ class TerminalConsole : public Console {
 
   std::array<Style, 256> styles_{};
   std::array<wchar_t, 256> shown_{};  // the glyph each CP437 character is shown as
-  KeyDecoder decoder_;
+  // Esc alone is told from the start of an escape sequence, and a cut character given up,
+  // after the escape delay (ESCDELAY) without a further byte.
+  TimedKeyDecoder decoder_;
   std::deque<uint8_t> pending_;
-  int64_t escape_deadline_ms_ = 0;  // when a begun key is given up waiting for its bytes
-  int rows_ = 0, columns_ = 0;      // the terminal's size as last shown
+  int rows_ = 0, columns_ = 0;  // the terminal's size as last shown
   int bells_rung_ = 0;
   bool too_small_ = false;
   bool failed_ = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -52,6 +53,7 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
   testing::WriteFile(dir.path() / "plain", {1, 2});
   std::filesystem::create_directory(dir.path() / "socket2.bin");
   const std::string missing = (dir.path() / "nowhere").string();
+  const std::string deeper = (dir.path() / "nowhere" / "deeper").string();
   const std::string plain = (dir.path() / "plain").string();
   struct Case {
     std::vector<std::string> args;
@@ -74,7 +76,8 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
       {{"--no-card=1"}, "--no-card takes no value"},
       {{"--sockets="}, "--sockets needs a directory"},
       {{"--sockets", ""}, "--sockets needs a directory"},
-      {{"--sockets", missing}, "--sockets: '" + missing + "' does not exist"},
+      {{"--sockets", deeper},
+       "--sockets: '" + deeper + "' does not exist, nor does its folder '" + missing + "'"},
       {{"--sockets", plain}, "--sockets: '" + plain + "' is not a directory"},
       {{"--sockets", dir.path().string()},
        "--sockets: '" + (dir.path() / "socket2.bin").string() + "' is not a regular file"},
@@ -157,6 +160,34 @@ TEST(BenchOptionsTest, TheTraceAndTheFadingBitsAreTaken) {
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->trace, std::filesystem::path("card.vcd"));
   EXPECT_EQ(options->fading_bits, 3);
+}
+
+TEST(BenchOptionsTest, AMissingSocketFolderIsCreatedButNotItsParents) {
+  testing::TempDir dir;
+  const std::filesystem::path chips = dir.path() / "chips";
+  std::string error;
+  std::optional<BenchOptions> created = Parse({"--sockets", chips.string()}, error);
+  ASSERT_TRUE(created) << error;
+  EXPECT_TRUE(created->sockets_created);
+  EXPECT_TRUE(std::filesystem::is_directory(chips));
+  EXPECT_TRUE(std::filesystem::is_empty(chips));
+
+  std::optional<BenchOptions> again = Parse({"--sockets", chips.string()}, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_FALSE(again->sockets_created) << "a folder already there is not created";
+
+  EXPECT_FALSE(Parse({"--sockets", (dir.path() / "a" / "b").string()}, error));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "a")) << "a missing parent is not made";
+
+  std::filesystem::permissions(
+      dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool refused = !Parse({"--sockets", (dir.path() / "locked").string()}, error);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+  if (geteuid() != 0) {
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(error, "--sockets: cannot create '" + (dir.path() / "locked").string() +
+                         "': Permission denied");
+  }
 }
 
 TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
