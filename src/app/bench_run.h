@@ -1,6 +1,7 @@
-// What the -sim binaries share: --help and --version first; the options describe the bench (socket
-// image files, no card, virtual time, card faults); the program runs on the terminal against the
-// simulated card, and the programmed chips are written back to their images at the end.
+// What the -sim binaries share: the options describe the bench (socket image files, no card,
+// virtual time, card faults); the program runs on the terminal or the command line against the
+// simulated card, and the programmed chips are written back to their images at the end. The
+// full-screen programs answer --help and --version first.
 #pragma once
 
 #include <cstdio>
@@ -48,37 +49,31 @@ struct FileCloser {
 };
 }  // namespace bench_detail
 
-// Runs `run` on the bench the arguments describe; its result is the exit code, unless an
-// option or a chip image failed.
-template <typename Run>
-int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run run) {
-  const char* program = info.name;
-  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, info)) {
-    return *answered;
-  }
-  const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
-  if (!options) return Refuse(program, options.message(), 2);
-
+// Sets up the bench `options` describe and runs `face(card, clock, at_signal)` on it, whose
+// result is the exit code unless the bench's own output failed; `at_signal` (or null) is what
+// an end signal must run once the card is idle. The programmed chips are written back and the
+// card's faults told afterwards. Every program on the bench comes through here.
+template <typename Face>
+int WithBench(const char* program, const sim::BenchOptions& options, Face face) {
   std::unique_ptr<std::FILE, bench_detail::FileCloser> log;
-  if (options->log) {
-    log.reset(std::fopen(options->log->c_str(), "a"));
+  if (options.log) {
+    log.reset(std::fopen(options.log->c_str(), "a"));
     if (!log) {
       return Refuse(
           program,
-          Failure::FromErrno("--log: cannot append to '" + options->log->string() + "'").message,
-          2);
+          Failure::FromErrno("--log: cannot append to '" + options.log->string() + "'").message, 2);
     }
   }
 
   RealClock wall;
   std::unique_ptr<Clock> clock;
-  if (options->virtual_clock) {
+  if (options.virtual_clock) {
     clock = std::make_unique<VirtualClock>();
   } else {
     clock = std::make_unique<sim::BenchClock>(wall);
   }
   sim::SimCard card(*clock);
-  sim::SetUpBench(card, *options);
+  sim::SetUpBench(card, options);
   if (log) {
     // Each fault at once, so that `tail -f` in another terminal watches the card.
     card.SetFaultListener([file = log.get()](const sim::Fault& fault) {
@@ -89,13 +84,12 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   }
 
   const std::string final_latches =
-      options->final_latches ? options->final_latches->string() : std::string();
+      options.final_latches ? options.final_latches->string() : std::string();
   bench_detail::card = &card;
   bench_detail::final_latches = final_latches.c_str();
-  int exit_code =
-      RunOnTerminal(program, card, *clock, run, nullptr,
-                    options->final_latches ? bench_detail::WriteFinalLatchesAtSignal : nullptr);
-  if (options->final_latches &&
+  int exit_code = face(static_cast<Ports&>(card), *clock,
+                       options.final_latches ? bench_detail::WriteFinalLatchesAtSignal : nullptr);
+  if (options.final_latches &&
       !WriteFinalLatches(final_latches.c_str(), card.latch_a(), card.latch_b(), card.latch_c())) {
     Refuse(program, "cannot write the final latches to '" + final_latches + "'", 1);
     if (exit_code == 0) exit_code = 1;
@@ -107,6 +101,21 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   }
   if (card.HasFault(sim::FaultKind::kImageNotSaved) && exit_code == 0) exit_code = 1;
   return exit_code;
+}
+
+// Runs `run` full screen on the bench the arguments describe; its result is the exit code,
+// unless an option or a chip image failed.
+template <typename Run>
+int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run run) {
+  const char* program = info.name;
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, info)) {
+    return *answered;
+  }
+  const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
+  if (!options) return Refuse(program, options.message(), 2);
+  return WithBench(program, *options, [&](Ports& card, Clock& clock, void (*at_signal)()) {
+    return RunOnTerminal(program, card, clock, run, nullptr, at_signal);
+  });
 }
 
 }  // namespace kavor::app

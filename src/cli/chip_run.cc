@@ -1,0 +1,249 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "buffer/walk.h"
+#include "card/card.h"
+#include "cli/figures.h"
+#include "cli/image_files.h"
+#include "cli/outcome.h"
+#include "cli/progress.h"
+#include "cli/report.h"
+#include "cli/run.h"
+#include "cli/tray.h"
+#include "cli/type_names.h"
+#include "engine/passes.h"
+#include "system/pc_memory.h"
+#include "typeselect/select.h"
+
+namespace kavor::cli {
+
+namespace {
+
+// The run's observer: progress on the bar, the stop request from the source, differences
+// into the sockets' outcomes, each programmed byte into the pulse counts.
+class RunObserver : public PassObserver {
+ public:
+  RunObserver(ProgressBar& bar, StopSource stop, int32_t first)
+      : bar_(bar), stop_(stop), first_(first) {}
+
+  // A gang check: each socket's differences go into `sockets`, the bar runs over the gang.
+  void Check(std::vector<SocketOutcome>& sockets, int32_t range_bytes) {
+    sockets_ = &sockets;
+    program_ = nullptr;
+    done_before_ = 0;
+    range_bytes_ = range_bytes;
+  }
+  void Program(ProgramOutcome& program) {
+    sockets_ = nullptr;
+    program_ = &program;
+    done_before_ = 0;
+  }
+  void Read(int read_before, int32_t range_bytes) {
+    sockets_ = nullptr;
+    program_ = nullptr;
+    done_before_ = static_cast<int64_t>(read_before) * range_bytes;
+  }
+
+  bool StopRequested() override { return stop_ != nullptr && stop_(); }
+  void OnByte(int32_t address) override {
+    const int64_t done = done_before_ + (address - first_) + 1;
+    if ((done & 0xFF) == 0) bar_.Step(done);
+  }
+  void OnDifference(int socket, int32_t address, uint8_t expected, uint8_t read) override {
+    if (sockets_ != nullptr) {
+      (*sockets_)[static_cast<size_t>(socket)].differences.push_back({address, expected, read});
+    }
+  }
+  void OnSocketChecked(const GlobalState& s) override {
+    if (sockets_ != nullptr) (*sockets_)[s.SocketNumber].checked = true;
+    done_before_ += range_bytes_;
+  }
+  void OnByteProgrammed(int32_t address, int trial_pulses, bool took) override {
+    if (program_ == nullptr) return;
+    if (took) {
+      ++program_->took_at[static_cast<size_t>(trial_pulses)];
+    } else {
+      program_->never_took.push_back(address);
+    }
+  }
+
+ private:
+  ProgressBar& bar_;
+  StopSource stop_;
+  int32_t first_;
+  std::vector<SocketOutcome>* sockets_ = nullptr;
+  ProgramOutcome* program_ = nullptr;
+  int64_t done_before_ = 0;
+  int32_t range_bytes_ = 0;
+};
+
+// One run of a command on the card set up for it.
+class ChipRun {
+ public:
+  ChipRun(Context& c, const Request& r, Streams& io, StopSource stop)
+      : c_(c),
+        s_(c.state),
+        r_(r),
+        bar_(io.err, io.progress_shown),
+        observer_(bar_, stop, s_.EpromStart) {}
+
+  RunOutcome Run(const std::vector<uint8_t>& image) {
+    RunOutcome outcome;
+    outcome.command = r_.command;
+    outcome.type = TypeNameOf(s_.TypeIndex);
+    outcome.range = {s_.EpromStart, s_.EpromEnd};
+    switch (r_.command) {
+      case Command::kRead:
+        outcome.read = ReadChip(outcome.stopped);
+        break;
+      case Command::kBlank:
+        Check("blank check", std::nullopt, outcome.blank, outcome.stopped);
+        break;
+      case Command::kVerify:
+        PutIntoBuffer(image);
+        Check("verify", s_.BufferStart, outcome.verify, outcome.stopped);
+        break;
+      case Command::kWrite:
+        PutIntoBuffer(image);
+        Write(outcome);
+        break;
+      case Command::kTypes:
+        break;
+    }
+    if (outcome.stopped) outcome.stopped_at = s_.Address;
+    return outcome;
+  }
+
+ private:
+  int32_t RangeBytes() const { return s_.EpromEnd - s_.EpromStart + 1; }
+
+  void PutIntoBuffer(const std::vector<uint8_t>& image) {
+    MemoryBuffer& buffer = c_.memory.buffer();
+    for (size_t i = 0; i < image.size(); ++i) {
+      buffer.Set(s_.BufferStart + static_cast<int32_t>(i), image[i]);
+    }
+  }
+
+  void Check(const std::string& label, std::optional<int32_t> buffer_start,
+             std::vector<SocketOutcome>& sockets, bool& stopped) {
+    sockets.assign(s_.GangSize, SocketOutcome{});
+    for (size_t i = 0; i < sockets.size(); ++i) sockets[i].socket = static_cast<int>(i) + 1;
+    observer_.Check(sockets, RangeBytes());
+    bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * s_.GangSize);
+    stopped = !CheckGang(c_, buffer_start, observer_).completed;
+    bar_.End();
+  }
+
+  void Write(RunOutcome& outcome) {
+    if (!r_.no_blank_check) {
+      Check("blank check", std::nullopt, outcome.blank, outcome.stopped);
+      if (outcome.stopped) return;
+      for (const SocketOutcome& socket : outcome.blank) {
+        if (!socket.ok()) return;  // nothing is programmed on a gang that is not blank
+      }
+    }
+    ProgramOutcome& program = outcome.program.emplace();
+    observer_.Program(program);
+    bar_.Begin("programming", RangeBytes());
+    const int64_t start_ns = c_.clock.NowNs();
+    program.end = ProgramRange(c_, observer_);
+    program.seconds = static_cast<double>(c_.clock.NowNs() - start_ns) / 1e9;
+    bar_.End();
+    if (program.end == ProgramEnd::kStopped) {
+      outcome.stopped = true;
+      return;
+    }
+    Check("verify", s_.BufferAddress, outcome.verify, outcome.stopped);
+  }
+
+  ReadOutcome ReadChip(bool& stopped) {
+    ReadOutcome read;
+    read.reads = r_.repeat;
+    std::vector<std::vector<uint8_t>> readings;
+    bar_.Begin("read", static_cast<int64_t>(RangeBytes()) * r_.repeat);
+    for (int n = 0; n < r_.repeat && !stopped; ++n) {
+      observer_.Read(n, RangeBytes());
+      const ReadEnd end = ReadRange(c_, observer_);
+      stopped = !end.completed;
+      std::vector<uint8_t>& bytes = readings.emplace_back();
+      for (int32_t a = 0; a < s_.Address - s_.EpromStart; ++a) {
+        bytes.push_back(c_.memory.buffer().Get(s_.BufferStart + a));
+      }
+    }
+    bar_.End();
+    read.completed = !stopped;
+    Majority(readings, s_.EpromStart, read);
+    return read;
+  }
+
+  Context& c_;
+  GlobalState& s_;
+  const Request& r_;
+  ProgressBar bar_;
+  RunObserver observer_;
+};
+
+}  // namespace
+
+int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
+  GlobalState& s = c.state;
+  const std::optional<char> key = TypeKeyOf(r.type);
+  if (!key) {
+    io.err << "kavor: unknown type '" << r.type << "' (kavor types lists them)\n";
+    return kExitUsage;
+  }
+  const int32_t top = TypeTopOf(*key);
+  const AddressRange range = r.range.value_or(AddressRange{0, top});
+  if (range.last > top) {
+    io.err << "kavor: the range " << HexText(range.first) << "-" << HexText(range.last)
+           << " passes the chip's last address " << HexText(top) << "\n";
+    return kExitUsage;
+  }
+  std::vector<uint8_t> image;
+  if (r.command == Command::kVerify || r.command == Command::kWrite) {
+    RangeImage loaded = LoadRangeImage(r.file, r.format, range, r.offset, top);
+    if (loaded.refusal) {
+      io.err << "kavor: " << loaded.refusal->message << "\n";
+      return loaded.refusal->exit_code;
+    }
+    image = std::move(loaded.bytes);
+  }
+
+  InitCard(c);
+  if (!CardAnswers(c)) {
+    io.err << "kavor: the card does not answer at the I/O ports 390h-398h\n";
+    return kExitFailure;
+  }
+  s.BufferSegment = kLowerBankSegment;
+  s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
+  s.GangSize = static_cast<uint16_t>(r.command == Command::kRead ? 1 : r.gang);
+  s.Key = static_cast<uint8_t>(*key);
+  ApplyEpromType(c);
+  // The pulse length of the speed, as the banner sets it for the screens: half at Fast.
+  s.SpeedPulse = static_cast<int16_t>(r.fast ? s.BasePulse / 2 : s.BasePulse);
+  s.EpromStart = range.first;
+  s.EpromEnd = range.last;
+  s.BufferStart = range.first;  // buffer address = EPROM address: every chip fits the buffer
+
+  Tray tray(io, r);
+  for (;;) {
+    ChipRun run(c, r, io, stop);
+    RunOutcome outcome = run.Run(image);
+    if (r.command == Command::kRead && r.output && !outcome.stopped) {
+      if (std::optional<std::string> failed =
+              SaveRangeImage(*r.output, r.format, range.first, outcome.read->bytes)) {
+        outcome.failure = *failed;
+      }
+    }
+    Report(outcome, r, io);
+    tray.Count(outcome);
+    if (outcome.stopped) return tray.Finish(kExitStopped);
+    if (outcome.failure) return tray.Finish(kExitFailure);
+    if (!r.tray || !tray.AskForNextGang()) break;
+  }
+  // Ctrl-C at the tray's prompt ends the tray as it ends a run.
+  return tray.Finish(stop != nullptr && stop() ? std::optional<int>(kExitStopped) : std::nullopt);
+}
+
+}  // namespace kavor::cli

@@ -1,0 +1,69 @@
+// What one run of a chip command found: per socket the bytes that differ from what was
+// expected, the programming's pulses, the read's bytes; from these the reports are made.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/request.h"
+#include "engine/passes.h"
+
+namespace kavor::cli {
+
+struct Difference {
+  int32_t address;
+  uint8_t expected;
+  uint8_t read;
+};
+
+struct SocketOutcome {
+  int socket = 1;        // 1 to 4
+  bool checked = false;  // the whole range was compared
+  std::vector<Difference> differences;
+
+  bool ok() const { return checked && differences.empty(); }
+};
+
+struct ProgramOutcome {
+  ProgramEnd end = ProgramEnd::kCompleted;
+  // How many bytes took at trial pulse n (index n, 1 to kMaxTrialPulses).
+  std::array<int64_t, kMaxTrialPulses + 1> took_at{};
+  std::vector<int32_t> never_took;
+  double seconds = 0;  // on the card's clock
+};
+
+// An address whose bits changed between the reads of --repeat, with those bits.
+struct ChangedBits {
+  int32_t address;
+  uint8_t bits;
+};
+
+struct ReadOutcome {
+  int reads = 1;
+  std::vector<uint8_t> bytes;  // the range; with --repeat each bit's majority
+  std::vector<ChangedBits> changed;
+  bool completed = true;
+};
+
+struct RunOutcome {
+  Command command = Command::kRead;
+  std::string type;  // the catalogue's name
+  AddressRange range;
+  std::vector<SocketOutcome> blank;  // blank's check, or write's before programming
+  std::optional<ProgramOutcome> program;
+  std::vector<SocketOutcome> verify;  // verify's check, or write's after programming
+  std::optional<ReadOutcome> read;
+  bool stopped = false;                // a stop request ended it
+  int32_t stopped_at = 0;              // then: the first address not done in the pass it ended
+  std::optional<std::string> failure;  // the file or the card failed (exit status 3)
+
+  // Whether every socket is ok: blank, equal to the file, every byte taken, a steady read.
+  bool ok() const;
+  // The sockets the report is about: verify's, else blank's.
+  const std::vector<SocketOutcome>& sockets() const { return verify.empty() ? blank : verify; }
+};
+
+}  // namespace kavor::cli
