@@ -184,6 +184,29 @@ class ChipRun {
   RunObserver observer_;
 };
 
+// The runs of a request, one per gang with --tray: each reported, and the exit status.
+int RunTray(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
+            StopSource stop) {
+  Tray tray(io, r);
+  for (;;) {
+    ChipRun run(c, r, io, stop);
+    RunOutcome outcome = run.Run(image);
+    if (r.command == Command::kRead && r.output && !outcome.stopped) {
+      if (std::optional<std::string> failed =
+              SaveRangeImage(*r.output, r.format, c.state.EpromStart, outcome.read->bytes)) {
+        outcome.failure = *failed;
+      }
+    }
+    Report(outcome, r, io);
+    tray.Count(outcome);
+    if (outcome.stopped) return tray.Finish(kExitStopped);
+    if (outcome.failure) return tray.Finish(kExitFailure);
+    if (!r.tray || !tray.AskForNextGang()) break;
+  }
+  // Ctrl-C at the tray's prompt ends the tray as it ends a run.
+  return tray.Finish(stop != nullptr && stop() ? std::optional<int>(kExitStopped) : std::nullopt);
+}
+
 }  // namespace
 
 int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
@@ -226,24 +249,9 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
   s.EpromEnd = range.last;
   s.BufferStart = range.first;  // buffer address = EPROM address: every chip fits the buffer
 
-  Tray tray(io, r);
-  for (;;) {
-    ChipRun run(c, r, io, stop);
-    RunOutcome outcome = run.Run(image);
-    if (r.command == Command::kRead && r.output && !outcome.stopped) {
-      if (std::optional<std::string> failed =
-              SaveRangeImage(*r.output, r.format, range.first, outcome.read->bytes)) {
-        outcome.failure = *failed;
-      }
-    }
-    Report(outcome, r, io);
-    tray.Count(outcome);
-    if (outcome.stopped) return tray.Finish(kExitStopped);
-    if (outcome.failure) return tray.Finish(kExitFailure);
-    if (!r.tray || !tray.AskForNextGang()) break;
-  }
-  // Ctrl-C at the tray's prompt ends the tray as it ends a run.
-  return tray.Finish(stop != nullptr && stop() ? std::optional<int>(kExitStopped) : std::nullopt);
+  const int exit_code = RunTray(c, r, image, io, stop);
+  ReleaseCard(c);  // the card idle, however the runs ended
+  return exit_code;
 }
 
 }  // namespace kavor::cli

@@ -38,13 +38,13 @@ int ListTypes(const Request& request, Streams& io) {
     return kExitOk;
   }
   char line[96];
-  std::snprintf(line, sizeof line, "%-4s %-22s %-8s %-14s %s\n", "key", "names", "voltage", "size",
+  std::snprintf(line, sizeof line, "%-4s %-22s %-8s %-16s %s\n", "key", "names", "voltage", "size",
                 "base pulse");
   io.out << line;
   for (const EpromType& type : TypeCatalogue()) {
     const std::string size =
         std::to_string(type.size() / 1024) + " KiB (" + HexText(type.size()) + "h)";
-    std::snprintf(line, sizeof line, "%-4c %-22s %-8s %-14s %d ms\n", type.key,
+    std::snprintf(line, sizeof line, "%-4c %-22s %-8s %-16s %d ms\n", type.key,
                   Joined(NamesOfType(type.index)).c_str(), VoltageText(type.voltage).c_str(),
                   size.c_str(), type.base_pulse);
     io.out << line;

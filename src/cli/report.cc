@@ -95,7 +95,7 @@ json ReportJson(const RunOutcome& outcome, const Request& request) {
     report["programming"] = {
         {"took_at_pulse", took_at}, {"never_took", p.never_took}, {"seconds", p.seconds}};
   }
-  report["programmed"] = outcome.program.has_value();
+  if (outcome.command == Command::kWrite) report["programmed"] = outcome.program.has_value();
   return report;
 }
 
