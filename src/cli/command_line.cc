@@ -5,58 +5,69 @@
 #include <cctype>
 #include <charconv>
 
+#ifndef KAVOR_README
+#define KAVOR_README "README.md"
+#endif
+
 namespace kavor::cli {
 
 namespace {
 
-std::string Examples(const std::string& p) {
-  return "Examples:\n"
-         "  " +
-         p +
-         " types                               the fifteen types\n"
-         "  " +
-         p +
-         " read -t 27C256 -o chip.bin            read a 27256A into a raw file\n"
-         "  " +
-         p +
-         " read -t 2764 --repeat 5 -o rom.hex    five reads, the majority of each bit\n"
-         "  " +
-         p +
-         " blank -t 2716 -g 4                    blank-check four 2716 at once\n"
-         "  " +
-         p +
-         " verify -t 27512 -g 2 rom.s19          compare two chips with a file\n"
-         "  " +
-         p +
-         " write -t 27C256 -g 4 --tray rom.hex   program gang after gang of four\n"
-         "  " +
-         p +
-         " write -t 2764A --range 1000-1FFF --offset=-F000 part.hex\n"
+// The examples of --help: a command line and what it does.
+constexpr std::pair<const char*, const char*> kExamples[] = {
+    {"types", "the fifteen types"},
+    {"read -t 27C256 -o chip.bin", "read a 27256A into a raw file"},
+    {"read -t 2764 --repeat 5 -o rom.hex", "five reads, the majority of each bit"},
+    {"blank -t 2716 -g 4", "blank-check four 2716 at once"},
+    {"verify -t 27512 -g 2 rom.s19", "compare two chips with a file"},
+    {"write -t 27C256 -g 4 --tray rom.hex", "program gang after gang of four"},
+    {"write -t 2764A --range 1000-1FFF --offset=-F000 part.hex", ""},
+};
+
+std::string Examples(const std::string& program) {
+  std::string text = "Examples:\n";
+  for (const auto& [command, meaning] : kExamples) {
+    std::string line = "  " + program + " " + command;
+    if (*meaning != '\0') {
+      line.resize(std::max<size_t>(line.size() + 2, 50), ' ');
+      line += meaning;
+    }
+    text += line + "\n";
+  }
+  return text +
          "Addresses, ranges and offsets are hex. Exit status: 0 every socket ok; 1 a socket not\n"
          "blank, differing, or a byte that never took; 2 bad usage (also data outside the chip\n"
-         "or the range); 3 the card, a file or the system failed.\n";
+         "or the range); 3 the card, a file or the system failed.\n"
+         "More in " KAVOR_README " (\"The command line\").\n";
 }
 
 // The options every chip command has.
 void AddChipOptions(CLI::App& command, Request& r, std::string& range, bool gang) {
   command.add_option("-t,--type", r.type, "EPROM type: a name of the type list or its key")
+      ->type_name("TYPE")
       ->required();
   if (gang) {
     command.add_option("-g,--gang", r.gang, "sockets 1 to N at once, N from 1 to 4 (default 1)")
+        ->type_name("N")
         ->check(CLI::Range(1, 4));
   }
-  command.add_option("--range", range, "EPROM addresses A-B, hex, inclusive (default: the chip)");
+  command.add_option("--range", range, "EPROM addresses A-B, hex, inclusive (default: the chip)")
+      ->type_name("A-B");
   command.add_flag("--json", r.json, "the report as one JSON object per run on stdout");
   command.add_flag("-q,--quiet", r.quiet, "no report and no progress, only the exit status");
 }
 
 void AddFileOptions(CLI::App& command, Request& r, std::string& offset) {
-  command.add_option("--offset", offset,
-                     "hex, may be negative (--offset=-100): file address + OFF = EPROM address");
-  command.add_option("--format", r.format,
-                     "the file's format instead of a guess: raw, ihex, srec or another SRecord "
-                     "knows");
-  command.add_option("FILE", r.file, "the image file")->required();
+  command
+      .add_option("--offset", offset,
+                  "hex, may be negative (--offset=-100): file address + OFF = EPROM address")
+      ->type_name("OFF");
+  command
+      .add_option("--format", r.format,
+                  "the file's format instead of a guess: raw, ihex, srec or another SRecord "
+                  "knows")
+      ->type_name("FORMAT");
+  command.add_option("FILE", r.file, "the image file")->type_name("FILE")->required();
 }
 
 }  // namespace
@@ -112,9 +123,12 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
   CLI::App* read = app.add_subcommand("read", "read socket 1, report its sums, save it");
   AddChipOptions(*read, r, range, false);
   read->add_option("-o,--output", r.output,
-                   "write what was read to FILE (format by extension or --format)");
-  read->add_option("--format", r.format, "the output format: raw, ihex or srec");
+                   "write what was read to FILE (format by extension or --format)")
+      ->type_name("FILE");
+  read->add_option("--format", r.format, "the output format: raw, ihex or srec")
+      ->type_name("FORMAT");
   read->add_option("--repeat", r.repeat, "read N times (odd, 3 or more), keep each bit's majority")
+      ->type_name("N")
       ->check(CLI::Range(3, 99));
   CLI::App* blank = app.add_subcommand("blank", "check that every byte of sockets 1 to N is FFh");
   AddChipOptions(*blank, r, range, true);
