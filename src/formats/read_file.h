@@ -1,0 +1,29 @@
+// Reading a file into an image through SRecord's library: in a format named or guessed from
+// the content. The library reports a fault of a file through a quit handler that throws, so a
+// malformed record comes back as a failure; the library never ends the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/image.h"
+#include "system/result.h"
+
+namespace kavor {
+
+struct ImageFile {
+  Image image;
+  std::string format;                 // the name (file_formats.h) it was read in
+  std::vector<std::string> warnings;  // what the library noted on a file it could read
+};
+
+// Reads the file at `path` whole. With `format` empty the format is guessed: the one format
+// whose reader reads the whole file without a fault (tried in InputFormatNames() order), a
+// file that begins as an Intel HEX or S-record file is held to that format, and anything else
+// is raw. A failure is the file's: it cannot be read ("<path>: <reason>"), it is malformed
+// ("<path>: line N: <what is wrong>", naming the format), or `format` names no format. Every
+// failure here is a fault of the file (exit 3), never of the command line.
+Result<ImageFile> ReadImageFile(const std::string& path, std::string_view format = {});
+
+}  // namespace kavor

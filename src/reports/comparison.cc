@@ -1,0 +1,65 @@
+#include "reports/comparison.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kavor {
+namespace {
+
+std::string AddressHex(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04Xh", static_cast<unsigned>(address));
+  return text;
+}
+
+// Adds one differing byte to the comparison.
+void Count(SocketComparison& result, uint32_t address, uint8_t expected, uint8_t read) {
+  ++result.differing;
+  result.bits_unprogrammed += std::popcount(static_cast<uint8_t>(read & ~expected));
+  result.bits_not_erased += std::popcount(static_cast<uint8_t>(expected & ~read));
+  if (!result.ranges.empty() && result.ranges.back().last + 1 == address) {
+    result.ranges.back().last = address;
+  } else {
+    result.ranges.push_back({address, address});
+  }
+}
+
+}  // namespace
+
+SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const uint8_t> read,
+                              uint32_t first_address) {
+  if (expected.size() != read.size()) {
+    throw std::invalid_argument("CompareBytes: the expected and the read bytes differ in length");
+  }
+  SocketComparison result;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (read[i] != expected[i]) {
+      Count(result, first_address + static_cast<uint32_t>(i), expected[i], read[i]);
+    }
+  }
+  return result;
+}
+
+SocketComparison CompareBlank(std::span<const uint8_t> read, uint32_t first_address) {
+  SocketComparison result;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (read[i] != 0xFF) Count(result, first_address + static_cast<uint32_t>(i), 0xFF, read[i]);
+  }
+  return result;
+}
+
+std::string RangesText(std::span<const AddressRange> ranges, size_t listed) {
+  std::string text;
+  const size_t shown = std::min(ranges.size(), listed);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += ", ";
+    text += AddressHex(ranges[i].first);
+    if (ranges[i].last != ranges[i].first) text += "-" + AddressHex(ranges[i].last);
+  }
+  if (ranges.size() > shown) text += " and " + std::to_string(ranges.size() - shown) + " more";
+  return text;
+}
+
+}  // namespace kavor

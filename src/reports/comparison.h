@@ -1,0 +1,46 @@
+// What a chip's bytes say against the bytes expected of it, one socket at a time: how many
+// differ, where, and which way their bits are wrong. A bit read 1 where 0 is expected is
+// under-programmed (another pulse can still clear it); a bit read 0 where 1 is expected is not
+// erased (no pulse sets a bit back to 1). A blank check expects FFh everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kavor {
+
+// EPROM addresses, both inclusive.
+struct AddressRange {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  bool operator==(const AddressRange&) const = default;
+};
+
+struct SocketComparison {
+  uint32_t differing = 0;            // bytes that differ
+  std::vector<AddressRange> ranges;  // the differing addresses, neighbours merged, ascending
+  uint32_t bits_unprogrammed = 0;    // bits read 1 where 0 is expected
+  uint32_t bits_not_erased = 0;      // bits read 0 where 1 is expected
+  bool ok() const { return differing == 0; }
+  bool operator==(const SocketComparison&) const = default;
+};
+
+// `read` against `expected`, of equal length; their first byte is at `first_address`.
+// Throws std::invalid_argument when the lengths differ.
+SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const uint8_t> read,
+                              uint32_t first_address);
+// `read` against FFh everywhere.
+SocketComparison CompareBlank(std::span<const uint8_t> read, uint32_t first_address);
+
+// How many ranges a text lists before it says how many more there are.
+inline constexpr size_t kListedRanges = 8;
+
+// The ranges as a line: "0100h-01FFh, 0300h", the first `listed` of them, then " and N more"
+// when there are more. A range of one address is that address. Hex as the screens write
+// addresses: upper case, at least four digits. Empty for no range.
+std::string RangesText(std::span<const AddressRange> ranges, size_t listed = kListedRanges);
+
+}  // namespace kavor
