@@ -13,6 +13,7 @@
 #include "cli/tray.h"
 #include "cli/type_names.h"
 #include "engine/passes.h"
+#include "formats/address_text.h"
 #include "system/pc_memory.h"
 #include "typeselect/select.h"
 
@@ -20,27 +21,30 @@ namespace kavor::cli {
 
 namespace {
 
-// The run's observer: progress on the bar, the stop request from the source, differences
-// into the sockets' outcomes, each programmed byte into the pulse counts.
+// The run's observer: progress on the bar, the stop request from the source, the differences
+// of a check into the bytes each socket read, each programmed byte into the histogram.
 class RunObserver : public PassObserver {
  public:
   RunObserver(ProgressBar& bar, StopSource stop, int32_t first)
       : bar_(bar), stop_(stop), first_(first) {}
 
-  // A gang check: each socket's differences go into `sockets`, the bar runs over the gang.
-  void Check(std::vector<SocketOutcome>& sockets, int32_t range_bytes) {
-    sockets_ = &sockets;
+  // A gang check against `expected` (of the range): each socket's bytes start as expected
+  // and take each difference; the bar runs over the gang.
+  void Check(std::vector<std::vector<uint8_t>>& read, const std::vector<uint8_t>& expected,
+             int gang) {
+    read.assign(static_cast<size_t>(gang), expected);
+    read_ = &read;
     program_ = nullptr;
     done_before_ = 0;
-    range_bytes_ = range_bytes;
+    range_bytes_ = static_cast<int32_t>(expected.size());
   }
   void Program(ProgramOutcome& program) {
-    sockets_ = nullptr;
+    read_ = nullptr;
     program_ = &program;
     done_before_ = 0;
   }
   void Read(int read_before, int32_t range_bytes) {
-    sockets_ = nullptr;
+    read_ = nullptr;
     program_ = nullptr;
     done_before_ = static_cast<int64_t>(read_before) * range_bytes;
   }
@@ -50,20 +54,16 @@ class RunObserver : public PassObserver {
     const int64_t done = done_before_ + (address - first_) + 1;
     if ((done & 0xFF) == 0) bar_.Step(done);
   }
-  void OnDifference(int socket, int32_t address, uint8_t expected, uint8_t read) override {
-    if (sockets_ != nullptr) {
-      (*sockets_)[static_cast<size_t>(socket)].differences.push_back({address, expected, read});
-    }
+  void OnDifference(int socket, int32_t address, uint8_t, uint8_t read) override {
+    if (read_ != nullptr) (*read_)[static_cast<size_t>(socket)][address - first_] = read;
   }
-  void OnSocketChecked(const GlobalState& s) override {
-    if (sockets_ != nullptr) (*sockets_)[s.SocketNumber].checked = true;
-    done_before_ += range_bytes_;
-  }
+  void OnSocketChecked(const GlobalState&) override { done_before_ += range_bytes_; }
   void OnByteProgrammed(int32_t address, int trial_pulses, bool took) override {
     if (program_ == nullptr) return;
     if (took) {
-      ++program_->took_at[static_cast<size_t>(trial_pulses)];
+      program_->histogram.RecordTook(trial_pulses);
     } else {
+      program_->histogram.RecordNeverTook();
       program_->never_took.push_back(address);
     }
   }
@@ -72,7 +72,7 @@ class RunObserver : public PassObserver {
   ProgressBar& bar_;
   StopSource stop_;
   int32_t first_;
-  std::vector<SocketOutcome>* sockets_ = nullptr;
+  std::vector<std::vector<uint8_t>>* read_ = nullptr;
   ProgramOutcome* program_ = nullptr;
   int64_t done_before_ = 0;
   int32_t range_bytes_ = 0;
@@ -125,14 +125,34 @@ class ChipRun {
     }
   }
 
+  // Checks the gang against the buffer from `buffer_start`, or against FFh: each socket checked
+  // to the end is compared with what was expected of it.
   void Check(const std::string& label, std::optional<int32_t> buffer_start,
              std::vector<SocketOutcome>& sockets, bool& stopped) {
-    sockets.assign(s_.GangSize, SocketOutcome{});
-    for (size_t i = 0; i < sockets.size(); ++i) sockets[i].socket = static_cast<int>(i) + 1;
-    observer_.Check(sockets, RangeBytes());
+    std::vector<uint8_t> expected(static_cast<size_t>(RangeBytes()), 0xFF);
+    if (buffer_start) {
+      for (size_t i = 0; i < expected.size(); ++i) {
+        expected[i] = c_.memory.buffer().Get(*buffer_start + static_cast<int32_t>(i));
+      }
+    }
+    std::vector<std::vector<uint8_t>> read;
+    observer_.Check(read, expected, s_.GangSize);
     bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * s_.GangSize);
-    stopped = !CheckGang(c_, buffer_start, observer_).completed;
+    const GangEnd end = CheckGang(c_, buffer_start, observer_);
     bar_.End();
+    stopped = !end.completed;
+    // The socket a stop cut short is not compared; those after it were not read.
+    const int checked = end.completed ? s_.GangSize : s_.SocketNumber;
+    sockets.assign(s_.GangSize, SocketOutcome{});
+    for (int i = 0; i < s_.GangSize; ++i) {
+      SocketOutcome& socket = sockets[static_cast<size_t>(i)];
+      socket.socket = i + 1;
+      socket.checked = i < checked;
+      if (!socket.checked) continue;
+      const auto first = static_cast<uint32_t>(s_.EpromStart);
+      socket.comparison = buffer_start ? CompareBytes(expected, read[static_cast<size_t>(i)], first)
+                                       : CompareBlank(read[static_cast<size_t>(i)], first);
+    }
   }
 
   void Write(RunOutcome& outcome) {
@@ -219,8 +239,9 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
   const int32_t top = TypeTopOf(*key);
   const AddressRange range = r.range.value_or(AddressRange{0, top});
   if (range.last > top) {
-    io.err << "kavor: the range " << HexText(range.first) << "-" << HexText(range.last)
-           << " passes the chip's last address " << HexText(top) << "\n";
+    io.err << "kavor: the range " << AddressText(static_cast<uint32_t>(range.first)) << "-"
+           << AddressText(static_cast<uint32_t>(range.last)) << " passes the chip's last address "
+           << AddressText(static_cast<uint32_t>(top)) << "\n";
     return kExitUsage;
   }
   std::vector<uint8_t> image;

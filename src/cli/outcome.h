@@ -10,41 +10,33 @@
 
 #include "cli/request.h"
 #include "engine/passes.h"
+#include "reports/comparison.h"
+#include "reports/majority.h"
+#include "reports/pulse_histogram.h"
 
 namespace kavor::cli {
 
-struct Difference {
-  int32_t address;
-  uint8_t expected;
-  uint8_t read;
-};
+static_assert(kMaxTrialPulses == kMostTrialPulses, "the engine and the histogram agree");
 
 struct SocketOutcome {
   int socket = 1;        // 1 to 4
   bool checked = false;  // the whole range was compared
-  std::vector<Difference> differences;
+  SocketComparison comparison;
 
-  bool ok() const { return checked && differences.empty(); }
+  bool ok() const { return checked && comparison.ok(); }
 };
 
 struct ProgramOutcome {
   ProgramEnd end = ProgramEnd::kCompleted;
-  // How many bytes took at trial pulse n (index n, 1 to kMaxTrialPulses).
-  std::array<int64_t, kMaxTrialPulses + 1> took_at{};
-  std::vector<int32_t> never_took;
-  double seconds = 0;  // on the card's clock
-};
-
-// An address whose bits changed between the reads of --repeat, with those bits.
-struct ChangedBits {
-  int32_t address;
-  uint8_t bits;
+  PulseHistogram histogram;
+  std::vector<int32_t> never_took;  // the addresses
+  double seconds = 0;               // on the card's clock
 };
 
 struct ReadOutcome {
   int reads = 1;
   std::vector<uint8_t> bytes;  // the range; with --repeat each bit's majority
-  std::vector<ChangedBits> changed;
+  std::vector<UnstableByte> changed;
   bool completed = true;
 };
 

@@ -5,6 +5,8 @@
 
 #include "cli/figures.h"
 #include "cli/type_names.h"
+#include "formats/address_text.h"
+#include "reports/comparison.h"
 
 namespace kavor::cli {
 
@@ -29,34 +31,44 @@ std::string CommandName(Command command) {
 }
 
 std::string RangeText(AddressRange range) {
-  return range.first == range.last ? HexText(range.first)
-                                   : HexText(range.first) + "-" + HexText(range.last);
+  const auto first = static_cast<uint32_t>(range.first), last = static_cast<uint32_t>(range.last);
+  return first == last ? AddressText(first) : AddressText(first) + "-" + AddressText(last);
 }
 
 json SocketsJson(const std::vector<SocketOutcome>& sockets) {
   json list = json::array();
   for (const SocketOutcome& socket : sockets) {
-    const SocketFigures f = FiguresOf(socket);
+    const SocketComparison& f = socket.comparison;
     json ranges = json::array();
-    for (const AddressRange& range : f.ranges) ranges.push_back({range.first, range.last});
+    for (size_t i = 0; i < f.ranges.size() && i < kListedRanges; ++i) {
+      ranges.push_back({f.ranges[i].first, f.ranges[i].last});
+    }
+    const size_t more = f.ranges.size() > kListedRanges ? f.ranges.size() - kListedRanges : 0;
     list.push_back({{"socket", socket.socket},
                     {"ok", socket.ok()},
                     {"checked", socket.checked},
                     {"differing", f.differing},
                     {"ranges", ranges},
-                    {"more_ranges", f.more_ranges},
+                    {"more_ranges", more},
                     {"bits_unprogrammed", f.bits_unprogrammed},
                     {"bits_not_erased", f.bits_not_erased}});
   }
   return list;
 }
 
-// The sockets of a read: socket 1, whose bytes that changed between reads are its differences.
+// The socket of a read: socket 1, whose bytes that changed between reads are its differing
+// ones.
 std::vector<SocketOutcome> ReadSockets(const RunOutcome& outcome) {
   SocketOutcome socket;
   socket.checked = outcome.read->completed;
-  for (const ChangedBits& changed : outcome.read->changed) {
-    socket.differences.push_back({changed.address, 0, 0});
+  SocketComparison& f = socket.comparison;
+  for (const UnstableByte& changed : outcome.read->changed) {
+    ++f.differing;
+    if (!f.ranges.empty() && f.ranges.back().last + 1 == changed.address) {
+      f.ranges.back().last = changed.address;
+    } else {
+      f.ranges.push_back({changed.address, changed.address});
+    }
   }
   return {socket};
 }
@@ -77,8 +89,9 @@ json ReportJson(const RunOutcome& outcome, const Request& request) {
     report["sha1"] = sums.sha1;
     report["reads"] = outcome.read->reads;
     json changed = json::array();
-    for (const ChangedBits& c : outcome.read->changed) {
-      changed.push_back({{"address", c.address}, {"bits", HexText(c.bits)}});
+    for (const UnstableByte& c : outcome.read->changed) {
+      changed.push_back(
+          {{"address", c.address}, {"bits", HexText(c.changed_bits)}, {"values", c.values}});
     }
     report["changed"] = changed;
     if (request.output) report["output"] = *request.output;
@@ -91,7 +104,9 @@ json ReportJson(const RunOutcome& outcome, const Request& request) {
   if (outcome.program) {
     const ProgramOutcome& p = outcome.program.value();
     json took_at = json::object();
-    for (int n = 1; n <= kMaxTrialPulses; ++n) took_at[std::to_string(n)] = p.took_at[n];
+    for (int n = 1; n <= kMaxTrialPulses; ++n) {
+      took_at[std::to_string(n)] = p.histogram.took_at(n);
+    }
     report["programming"] = {
         {"took_at_pulse", took_at}, {"never_took", p.never_took}, {"seconds", p.seconds}};
   }
@@ -106,16 +121,14 @@ void SocketText(const SocketOutcome& socket, bool blank_check, std::ostream& out
     out << "not checked to the end\n";
     return;
   }
-  const SocketFigures f = FiguresOf(socket);
+  const SocketComparison& f = socket.comparison;
   if (f.differing == 0) {
     out << (blank_check ? "blank\n" : "ok\n");
     return;
   }
   out << f.differing << (f.differing == 1 ? " byte " : " bytes ")
-      << (blank_check ? "not blank at " : (f.differing == 1 ? "differs at " : "differ at "));
-  for (size_t i = 0; i < f.ranges.size(); ++i) out << (i > 0 ? ", " : "") << RangeText(f.ranges[i]);
-  if (f.more_ranges > 0) out << " and " << f.more_ranges << " more";
-  out << "\n";
+      << (blank_check ? "not blank at " : (f.differing == 1 ? "differs at " : "differ at "))
+      << RangesText(f.ranges) << "\n";
   if (f.bits_unprogrammed > 0) {
     out << "    " << f.bits_unprogrammed
         << " bits read 1 where the file has 0: under-programmed (program again, or at Normal "
@@ -133,7 +146,8 @@ void ReportText(const RunOutcome& outcome, const Request& request, std::ostream&
   if (outcome.command != Command::kRead) out << ", gang of " << request.gang;
   out << ": " << (outcome.ok() ? "ok" : "FAILED") << "\n";
   if (outcome.stopped) {
-    out << "  stopped by Ctrl-C before " << HexText(outcome.stopped_at) << "; the card is idle\n";
+    out << "  stopped by Ctrl-C before " << AddressText(static_cast<uint32_t>(outcome.stopped_at))
+        << "; the card is idle\n";
   }
   if (outcome.failure) out << "  " << *outcome.failure << "\n";
   if (outcome.read) {
@@ -148,8 +162,11 @@ void ReportText(const RunOutcome& outcome, const Request& request, std::ostream&
       } else {
         out << read.changed.size() << " bytes changed between reads (a chip losing its charge?)\n";
         for (size_t i = 0; i < read.changed.size() && i < kListedRanges; ++i) {
-          out << "    " << HexText(read.changed[i].address) << ": bits "
-              << HexText(read.changed[i].bits) << "\n";
+          const UnstableByte& changed = read.changed[i];
+          out << "    " << AddressText(changed.address) << ": bits "
+              << HexText(changed.changed_bits) << " changed, read as";
+          for (const uint8_t value : changed.values) out << " " << HexText(value);
+          out << "\n";
         }
         if (read.changed.size() > kListedRanges) {
           out << "    and " << read.changed.size() - kListedRanges << " more\n";
@@ -172,12 +189,12 @@ void ReportText(const RunOutcome& outcome, const Request& request, std::ostream&
     const ProgramOutcome& p = outcome.program.value();
     out << " programming: " << p.seconds << " s; bytes that took at trial pulse";
     for (int n = 1; n <= kMaxTrialPulses; ++n) {
-      if (p.took_at[n] > 0) out << " " << n << ": " << p.took_at[n];
+      if (p.histogram.took_at(n) > 0) out << " " << n << ": " << p.histogram.took_at(n);
     }
     out << "\n";
     for (const int32_t address : p.never_took) {
-      out << "  the byte at " << HexText(address) << " never took after " << kMaxTrialPulses
-          << " trial pulses: programming stopped after it\n";
+      out << "  the byte at " << AddressText(static_cast<uint32_t>(address)) << " never took after "
+          << kMaxTrialPulses << " trial pulses: programming stopped after it\n";
     }
   }
   if (!outcome.verify.empty()) {

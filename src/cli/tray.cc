@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "cli/type_names.h"
+#include "formats/address_text.h"
 
 namespace kavor::cli {
 
 std::string WhySocketFailed(const RunOutcome& outcome, int socket) {
   const auto count = [](const SocketOutcome& s) {
-    return std::to_string(s.differences.size()) + " bytes";
+    return std::to_string(s.comparison.differing) + " bytes";
   };
   if (outcome.stopped) return "stopped";
   if (outcome.failure) return *outcome.failure;
@@ -16,7 +16,8 @@ std::string WhySocketFailed(const RunOutcome& outcome, int socket) {
     if (s.socket == socket && !s.ok()) return "not blank (" + count(s) + ")";
   }
   if (outcome.program && !outcome.program->never_took.empty()) {
-    return "the byte at " + HexText(outcome.program->never_took.front()) + " never took";
+    return "the byte at " +
+           AddressText(static_cast<uint32_t>(outcome.program->never_took.front())) + " never took";
   }
   for (const SocketOutcome& s : outcome.verify) {
     if (s.socket == socket && !s.ok()) return "differs (" + count(s) + ")";
