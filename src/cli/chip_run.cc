@@ -4,6 +4,7 @@
 
 #include "buffer/walk.h"
 #include "card/card.h"
+#include "card/registers.h"
 #include "cli/figures.h"
 #include "cli/image_files.h"
 #include "cli/outcome.h"
@@ -204,6 +205,14 @@ class ChipRun {
   RunObserver observer_;
 };
 
+// The idle latches, however the runs ended: the voltages off first, then every socket off,
+// then the outputs and the data drive, so that no socket is enabled in between.
+void LeaveCardIdle(Context& c) {
+  WriteLatch(c, Latch::kA, kIdleA);
+  WriteLatch(c, Latch::kC, kIdleC);
+  WriteLatch(c, Latch::kB, kIdleB);
+}
+
 // The runs of a request, one per gang with --tray: each reported, and the exit status.
 int RunTray(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
             StopSource stop) {
@@ -271,7 +280,7 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
   s.BufferStart = range.first;  // buffer address = EPROM address: every chip fits the buffer
 
   const int exit_code = RunTray(c, r, image, io, stop);
-  ReleaseCard(c);  // the card idle, however the runs ended
+  LeaveCardIdle(c);
   return exit_code;
 }
 
