@@ -172,7 +172,9 @@ TEST(RepeatTest, FiveReadsKeepEachBitsMajorityAndListTheBitsThatChanged) {
                                   std::istreambuf_iterator<char>());
   ASSERT_EQ(kept.size(), 0x2000u);
   for (int32_t a = 0; a < 0x2000; ++a) {
-    if (!fading.count(a)) EXPECT_EQ(kept[a], testing::PatternByte(a)) << a;
+    if (!fading.count(a)) {
+      EXPECT_EQ(kept[a], testing::PatternByte(a)) << a;
+    }
   }
   std::set<int32_t> changed;
   for (const auto& entry : report["changed"]) {
