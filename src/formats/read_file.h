@@ -18,10 +18,11 @@ struct ImageFile {
   std::vector<std::string> warnings;  // what the library noted on a file it could read
 };
 
-// Reads the file at `path` whole. With `format` empty the format is guessed: the one format
-// whose reader reads the whole file without a fault (tried in InputFormatNames() order), a
-// file that begins as an Intel HEX or S-record file is held to that format, and anything else
-// is raw. A failure is the file's: it cannot be read ("<path>: <reason>"), it is malformed
+// Reads the file at `path` whole. With `format` empty the format is guessed: the first format
+// whose reader reads the whole file without a fault and finds data in it (tried in
+// InputFormatNames() order); a file that begins as an Intel HEX or S-record file and that no
+// reader reads is held to be that format, malformed; anything else is raw. A failure is the file's:
+// it cannot be read ("<path>: <reason>"), it is malformed
 // ("<path>: line N: <what is wrong>", naming the format), or `format` names no format. Every
 // failure here is a fault of the file (exit 3), never of the command line.
 Result<ImageFile> ReadImageFile(const std::string& path, std::string_view format = {});

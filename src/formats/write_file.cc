@@ -1,0 +1,62 @@
+#include "formats/write_file.h"
+
+#include <srecord/output/file/intel.h>
+
+#include <algorithm>
+
+#include "formats/srecord_formats.h"
+#include "system/files.h"
+#include "system/memory_file.h"
+
+namespace kavor {
+namespace {
+
+std::vector<uint8_t> RawBytes(const Image& image) {
+  if (image.empty()) return {};
+  std::vector<uint8_t> bytes(uint64_t{image.highest()} - image.lowest() + 1, 0xFF);
+  for (const Segment& s : image.segments()) {
+    std::copy(s.bytes.begin(), s.bytes.end(), bytes.begin() + (s.address - image.lowest()));
+  }
+  return bytes;
+}
+
+// The bytes of address an S-record of the format carries: the format's least, or more where
+// the highest address needs them.
+int SRecordAddressBytes(const Image& image, OutputFormat format) {
+  const int least = format == OutputFormat::kS37 ? 4 : format == OutputFormat::kS28 ? 3 : 2;
+  const uint32_t highest = image.empty() ? 0 : image.highest();
+  const int needed = highest > 0xFFFFFF ? 4 : highest > 0xFFFF ? 3 : 2;
+  return std::max(least, needed);
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> RenderImage(const Image& image, OutputFormat format) {
+  if (format == OutputFormat::kRaw) return RawBytes(image);
+  Result<MemoryFile> memory = MemoryFile::Create();
+  if (!memory.ok()) return memory.failure();
+  {
+    // The library writes the file as its writer goes and closes it when the writer goes.
+    srecord::output::pointer output;
+    if (format == OutputFormat::kIntelHex) {
+      output = srecord::output_file_intel::create(memory->name());
+    } else {
+      output = srecord::output_file_motorola::create(memory->name());
+      output->address_length_set(SRecordAddressBytes(image, format));
+    }
+    output->write_header();
+    for (const Segment& s : image.segments()) {
+      output->write_data(s.address, s.bytes.data(), s.bytes.size());
+    }
+    output->write_execution_start_address();
+  }
+  return memory->Contents();
+}
+
+Status WriteImageFile(const std::string& path, const Image& image, OutputFormat format) {
+  Result<std::vector<uint8_t>> bytes = RenderImage(image, format);
+  if (!bytes.ok()) return Failure{path + ": " + bytes.message()};
+  return ReplaceWholeFile(path, *bytes);
+}
+
+}  // namespace kavor
