@@ -15,6 +15,7 @@
 #include "cli/type_names.h"
 #include "engine/passes.h"
 #include "formats/address_text.h"
+#include "formats/file_formats.h"
 #include "system/pc_memory.h"
 #include "typeselect/select.h"
 
@@ -252,6 +253,14 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
            << AddressText(static_cast<uint32_t>(range.last)) << " passes the chip's last address "
            << AddressText(static_cast<uint32_t>(top)) << "\n";
     return kExitUsage;
+  }
+  if (r.format) {
+    const bool known = r.command == Command::kRead ? OutputFormatNamed(*r.format).has_value()
+                                                   : InputFormatNamed(*r.format).has_value();
+    if (!known) {
+      io.err << "kavor: --format " << *r.format << ": no such format (see kavor --help)\n";
+      return kExitUsage;
+    }
   }
   std::vector<uint8_t> image;
   if (r.command == Command::kVerify || r.command == Command::kWrite) {

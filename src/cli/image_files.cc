@@ -1,45 +1,46 @@
 #include "cli/image_files.h"
 
-#include <fstream>
-#include <iterator>
+#include <variant>
 
-#include "cli/type_names.h"
+#include "formats/file_formats.h"
+#include "formats/image.h"
+#include "formats/placement.h"
+#include "formats/write_file.h"
 
 namespace kavor::cli {
 
-RangeImage LoadRangeImage(const std::string& file, const std::optional<std::string>&,
-                          AddressRange range, int32_t offset, int32_t) {
+RangeImage LoadRangeImage(const std::string& file, const std::optional<std::string>& format,
+                          AddressRange range, int32_t offset, int32_t chip_top) {
   RangeImage image;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    image.refusal = ImageRefusal{"cannot read '" + file + "'", kExitFailure};
+  const EpromRange eprom{static_cast<uint32_t>(range.first), static_cast<uint32_t>(range.last)};
+  PlacedLoad loaded = LoadIntoRange(file, format.value_or(std::string()), offset, eprom,
+                                    static_cast<uint32_t>(chip_top) + 1);
+  if (const LoadFailure* failure = std::get_if<LoadFailure>(&loaded)) {
+    image.refusal = ImageRefusal{failure->message,
+                                 failure->fault == LoadFault::kOutside ? kExitUsage : kExitFailure};
     return image;
   }
-  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  image.bytes.assign(static_cast<size_t>(range.last - range.first + 1), 0xFF);
-  for (size_t i = 0; i < data.size(); ++i) {
-    const int64_t address = static_cast<int64_t>(i) + offset;
-    if (address < range.first || address > range.last) {
-      image.refusal =
-          ImageRefusal{"'" + file + "' has data at " + HexText(address) + ", outside the range " +
-                           HexText(range.first) + "-" + HexText(range.last),
-                       kExitUsage};
-      return image;
-    }
-    image.bytes[static_cast<size_t>(address - range.first)] = data[i];
-  }
+  image.bytes = std::move(std::get<PlacedFile>(loaded).bytes);
   return image;
 }
 
 std::optional<std::string> SaveRangeImage(const std::string& file,
-                                          const std::optional<std::string>&, int32_t,
+                                          const std::optional<std::string>& format, int32_t first,
                                           const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return "cannot write '" + file + "'";
+  OutputFormat output = OutputFormatForPath(file);
+  if (format) {
+    const std::optional<OutputFormat> named = OutputFormatNamed(*format);
+    if (!named)
+      return "--format " + *format + ": no format to write (raw, ihex, srec, s19, s28, s37)";
+    output = *named;
+  }
+  Image image;
+  if (const Status added = image.Add(static_cast<uint32_t>(first), bytes); !added) {
+    return added.message();
+  }
+  if (const Status written = WriteImageFile(file, image, output); !written) {
+    return written.message();
+  }
   return std::nullopt;
 }
 
