@@ -240,7 +240,6 @@ int RunTray(Context& c, const Request& r, const std::vector<uint8_t>& image, Str
 }  // namespace
 
 int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
-  GlobalState& s = c.state;
   const std::optional<char> key = TypeKeyOf(r.type);
   if (!key) {
     io.err << "kavor: unknown type '" << r.type << "' (kavor types lists them)\n";
@@ -277,10 +276,20 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
     io.err << "kavor: the card does not answer at the I/O ports 390h-398h\n";
     return kExitFailure;
   }
+  return RunOnBroughtUpCard(c, r, image, io, stop);
+}
+
+int RunOnBroughtUpCard(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
+                       StopSource stop) {
+  GlobalState& s = c.state;
+  const std::optional<char> named = TypeKeyOf(r.type);
+  if (!named) return kExitUsage;
+  const char key = *named;
+  const AddressRange range = r.range.value_or(AddressRange{0, TypeTopOf(key)});
   s.BufferSegment = kLowerBankSegment;
   s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
   s.GangSize = static_cast<uint16_t>(r.command == Command::kRead ? 1 : r.gang);
-  s.Key = static_cast<uint8_t>(*key);
+  s.Key = static_cast<uint8_t>(key);
   ApplyEpromType(c);
   // The pulse length of the speed, as the banner sets it for the screens: half at Fast.
   s.SpeedPulse = static_cast<int16_t>(r.fast ? s.BasePulse / 2 : s.BasePulse);

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <ostream>
+#include <vector>
 
 #include "cli/request.h"
 #include "state/context.h"
@@ -30,5 +31,10 @@ int ListTypes(const Request& request, Streams& io);
 
 // Runs a chip command on the card of `c` (brought up here) and gives its exit status.
 int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource stop);
+
+// The same on a card already brought up and answering, with the file's bytes of the range
+// (verify and write) already loaded: what a session of several runs repeats.
+int RunOnBroughtUpCard(Context& c, const Request& request, const std::vector<uint8_t>& image,
+                       Streams& io, StopSource stop);
 
 }  // namespace kavor::cli
