@@ -33,6 +33,14 @@ Status Image::Add(uint32_t address, std::span<const uint8_t> bytes) {
       }
     }
   }
+  // The common case, a file's records in ascending order: the piece lies in or after the one
+  // segment it meets, which grows in place.
+  if (first != past && std::next(first) == past && first->address <= address) {
+    const uint64_t length = std::max<uint64_t>(first->bytes.size(), end - first->address);
+    first->bytes.resize(length, 0xFF);
+    std::copy(bytes.begin(), bytes.end(), first->bytes.begin() + (address - first->address));
+    return Success();
+  }
   Segment merged;
   merged.address = first == past ? address : std::min(first->address, address);
   const uint64_t merged_end =

@@ -21,10 +21,11 @@ struct ImageFile {
 // Reads the file at `path` whole. With `format` empty the format is guessed: the first format
 // whose reader reads the whole file without a fault and finds data in it (tried in
 // InputFormatNames() order); a file that begins as an Intel HEX or S-record file and that no
-// reader reads is held to be that format, malformed; anything else is raw. A failure is the file's:
-// it cannot be read ("<path>: <reason>"), it is malformed
-// ("<path>: line N: <what is wrong>", naming the format), or `format` names no format. Every
-// failure here is a fault of the file (exit 3), never of the command line.
+// reader reads is held to be that format, malformed; anything else is raw. A failure is the
+// file's: it cannot be read ("<path>: <reason>"), it is malformed ("<path>: malformed Intel HEX
+// file: line 3: checksum mismatch (FF != 00)", with the format's name and SRecord's words), or
+// `format` names no format ("<format>: no such file format"; a command line checks the name
+// with InputFormatNamed first, as a fault of its own). A failure of the file is exit 3.
 Result<ImageFile> ReadImageFile(const std::string& path, std::string_view format = {});
 
 }  // namespace kavor

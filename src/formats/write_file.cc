@@ -48,7 +48,9 @@ Result<std::vector<uint8_t>> RenderImage(const Image& image, OutputFormat format
     for (const Segment& s : image.segments()) {
       output->write_data(s.address, s.bytes.data(), s.bytes.size());
     }
-    output->write_execution_start_address();
+    // S-records end with a termination record (S9, S8 or S7, start address 0), which loaders
+    // expect; Intel HEX ends with its end-of-file record without one.
+    if (format != OutputFormat::kIntelHex) output->write_execution_start_address();
   }
   return memory->Contents();
 }

@@ -14,8 +14,9 @@
 namespace kavor {
 
 // The file's bytes, exactly as WriteImageFile puts them on the disk. Load files hold the
-// image's addresses; a raw file holds its bytes from the lowest address on, gaps FFh. An
-// empty image is an empty raw file and a load file with no data records.
+// image's addresses, as srec_cat writes them (S-records with a termination record besides); a
+// raw file holds its bytes from the lowest address on, gaps FFh. An empty image is an empty
+// raw file and a load file with no data records.
 Result<std::vector<uint8_t>> RenderImage(const Image& image, OutputFormat format);
 
 // Renders the image and makes `path` hold exactly that. A failure's message begins with

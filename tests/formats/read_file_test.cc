@@ -138,6 +138,31 @@ TEST_F(ReadFileTest, MalformedRecordsAreTheFilesFailure) {
   }
 }
 
+TEST_F(ReadFileTest, EveryReaderOnContentNotItsOwnFailsAndReturns) {
+  // A reader that ended the program would end this test program with it.
+  const std::vector<uint8_t> contents[] = {
+      {},
+      Pattern(0x1000, 0x3A),
+      Text(":10000000\nS1\n/\n%\n$A\n\x02 \n"),
+      std::vector<uint8_t>(0x200, 0xFF),
+  };
+  int n = 0;
+  for (const auto& content : contents) {
+    testing::WriteFile(File("other.bin"), content);
+    for (std::string_view format : InputFormatNames()) {
+      const Result<ImageFile> read = ReadImageFile(File("other.bin"), format);
+      if (format == "raw") {
+        ASSERT_TRUE(read.ok()) << format << " #" << n;
+        EXPECT_EQ(read->image, ImageOf({{0, content}})) << format << " #" << n;
+      } else if (!read.ok()) {
+        EXPECT_EQ(read.message().rfind(File("other.bin") + ": malformed ", 0), 0u)
+            << format << " #" << n << ": " << read.message();
+      }
+    }
+    ++n;
+  }
+}
+
 TEST_F(ReadFileTest, FilesThatCannotBeReadAndUnknownFormats) {
   std::filesystem::create_directory(File("folder"));
   testing::WriteFile(File("a.bin"), {1, 2, 3});
