@@ -9,6 +9,7 @@
 #include "buffermenu/fill.h"
 #include "buffermenu/move.h"
 #include "ui/keys.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -54,10 +55,10 @@ void BufferMenu(Context& c) {
     screen.SetWindow(1, 1, Screen::kColumns, Screen::kRows);
     screen.ClearWindow();
     for (const MenuRow& line : kMenuRows) {
-      screen.GotoXY(1, line.row);
+      screen.GotoXY(kLineStart, line.row);
       screen.Write(line.text);
     }
-    screen.GotoXY(1, kCommandRow);
+    screen.GotoXY(kLineStart, kCommandRow);
     screen.Write("Command =");
     screen.ClearToEndOfLine();
     key = ReadUpperKey(c);

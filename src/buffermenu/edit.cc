@@ -91,7 +91,7 @@ const EntryRule& RuleFor(Digits state, KeyKind key) {
 // stored.
 void EnterText(Context& c) {
   GlobalState& s = c.state;
-  s.TextLine = c.console.ReadLine().substr(0, kTextLength);
+  s.TextLine = c.console.ReadLine(kTextLength);
   for (char character : s.TextLine) {
     if (s.BufferAddress > kLastBufferAddress) break;
     SetWalkByte(c, static_cast<uint8_t>(character));

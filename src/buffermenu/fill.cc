@@ -3,6 +3,7 @@
 #include "buffer/walk.h"
 #include "buffermenu/prompts.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -49,7 +50,7 @@ void FillBuffer(Context& c) {
   AskBufferStart(c);
   AskBufferEnd(c);
   const uint8_t value = AskFillValue(c);
-  screen.GotoXY(1, kBottomRow);
+  screen.GotoXY(kLineStart, kBottomRow);
   screen.Write("please wait..");
   do {
     SetWalkByte(c, value);

@@ -6,6 +6,7 @@
 #include "buffer/buffer_range.h"
 #include "buffer/walk.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -59,7 +60,7 @@ void AskMemoryAddress(Context& c) {
   Screen& screen = c.screen();
   for (const MemoryPrompt& prompt : kMemoryPrompts) {
     int32_t& value = c.state.*prompt.field;
-    screen.GotoXY(1, prompt.row);
+    screen.GotoXY(kLineStart, prompt.row);
     screen.Write(prompt.text);
     value = kLargestWord + 1;
     while (value > kLargestWord) {
@@ -71,7 +72,7 @@ void AskMemoryAddress(Context& c) {
 }
 
 void WaitForAnyKey(Context& c) {
-  c.screen().GotoXY(1, kBottomRow);
+  c.screen().GotoXY(kLineStart, kBottomRow);
   c.screen().Write("<press any key..>");
   c.state.Key = c.console.ReadKey();
 }

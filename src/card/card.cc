@@ -5,6 +5,7 @@
 
 #include "card/registers.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -32,6 +33,9 @@ void Apply(Context& c, std::initializer_list<BitChange> writes) {
 
 constexpr uint8_t kCounterBits = kCounterClock | kCounterReset;
 
+// Where the bring-up tells the card's port base, on the cleared screen.
+constexpr Place kPortBasePlace{kLineStart, 18};
+
 }  // namespace
 
 void WriteLatch(Context& c, Latch latch, uint8_t value) {
@@ -49,7 +53,7 @@ void InitCard(Context& c) {
   Screen& screen = c.screen();
   s.HexLine = "390";
   screen.ClearWindow();
-  screen.GotoXY(1, 18);
+  screen.GotoXY(kPortBasePlace.column, kPortBasePlace.row);
   screen.WriteLine("I/O address= 390H");
   s.PortBase = ParseHex(c);
   screen.Write("  port_addr=" + std::to_string(s.PortBase));

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "buffer/walk.h"
-#include "card/card.h"
 #include "cardtest/voltage_test.h"
 #include "ops/device_common.h"
 #include "ops/read.h"
 #include "ops/verify.h"
+#include "startup/start_up.h"
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
@@ -52,17 +51,9 @@ constexpr std::array<MenuEntry, 5> kMenu{{
     {'5', " (5) = VPP1 test  ", 0, 0, TestVoltages},
 }};
 
-void SetStartValues(GlobalState& s) {
-  s.EpromTop = 0;
-  s.CheckSum = 0;
-  s.Speed = kNormalSpeed;
-  s.GangSize = kSingleSocket;
-  s.BufferSegment = kLowerBankSegment;
-}
-
 void DrawMenu(Context& c) {
   Screen& screen = c.screen();
-  screen.GotoXY(7, 4);
+  screen.GotoXY(kMenuTitlePlace.column, kMenuTitlePlace.row);
   screen.WriteLine("***    TEST KAVOR   ***");
   screen.WriteLine(std::string(38, '-'));
   screen.SetTextColor(kYellow);
@@ -105,13 +96,7 @@ void TestMenu(Context& c) {
 
 int RunCardTest(Context& c) {
   c.program = Program::kCardTest;  // the banner's title and version are this program's
-  InitCard(c);
-  SetStartValues(c.state);
-  if (!CardAnswers(c)) {
-    ShowCardError(c);
-    return 0;
-  }
-  ShowBanner(c);
+  if (!StartUp(c)) return 0;
   c.state.Key = k2764Key;
   ApplyEpromType(c);
   c.state.Proceed = true;

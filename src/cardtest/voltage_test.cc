@@ -8,6 +8,7 @@
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -16,6 +17,7 @@ namespace {
 // The test's window on the screen.
 constexpr int kLeft = 21, kTop = 5, kRight = 79, kBottom = 24;
 
+constexpr Place kWarningPlace{kLineStart, 2};
 constexpr int kLoopBackRow = 15;
 constexpr int kLoopBackSettleMs = 200;
 
@@ -59,7 +61,7 @@ constexpr std::string_view kEndText = " Test end..                  type <Enter 
 // The warning: nothing but Y (or y) goes on.
 void AskForEmptySocket(Context& c) {
   Screen& screen = c.screen();
-  screen.GotoXY(1, 2);
+  screen.GotoXY(kWarningPlace.column, kWarningPlace.row);
   screen.WriteLine("--------- Test   VPP  ----------");
   screen.Write("warning! take out any Eprom at the Textool ? (Y/N) ");
   screen.Put(Screen::kBell);
@@ -72,7 +74,7 @@ void AskForEmptySocket(Context& c) {
 void LoopBackDataPort(Context& c) {
   Screen& screen = c.screen();
   DataDriveOn(c);
-  screen.GotoXY(1, kLoopBackRow);
+  screen.GotoXY(kLineStart, kLoopBackRow);
   for (const LoopBackPattern& pattern : kLoopBackPatterns) {
     WriteData(c, pattern.value);
     c.clock.DelayMs(kLoopBackSettleMs);
@@ -107,7 +109,7 @@ void TestVoltages(Context& c) {
   LoopBackDataPort(c);
   for (const MeasuringStep& step : kMeasuringSteps) {
     if (step.before != nullptr) step.before(c);
-    screen.GotoXY(1, step.row);
+    screen.GotoXY(kLineStart, step.row);
     screen.Write(step.text);
     SetUp(c, step);
     c.console.ReadLine();

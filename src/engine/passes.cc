@@ -5,12 +5,11 @@
 #include "card/card.h"
 #include "card/program_cycle.h"
 #include "card/type_config.h"
+#include "types/catalogue.h"
 
 namespace kavor {
 
 namespace {
-
-constexpr uint8_t kErased = 0xFF;
 
 // The observer is told of the byte at Address, then asked whether it is to be the last.
 bool LastByteAsked(const GlobalState& s, PassObserver& observer) {

@@ -4,6 +4,7 @@
 
 #include "buffer/buffer_range.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -17,7 +18,7 @@ constexpr size_t kMessageWidth = 79;
 }  // namespace
 
 bool AskFileName(Context& c, std::string_view prompt) {
-  c.screen().GotoXY(1, kNameRow);
+  c.screen().GotoXY(kLineStart, kNameRow);
   c.screen().Write(prompt);
   c.state.FileName = c.console.ReadLine();
   return !c.state.FileName.empty();
@@ -45,7 +46,7 @@ int32_t AskStartAddress(Context& c, int column, int row) {
 void ShowMessage(Context& c, int row, std::string_view text) {
   std::string line = "        ** " + std::string(text) + " **";
   if (line.size() > kMessageWidth) line.resize(kMessageWidth);
-  c.screen().GotoXY(1, row);
+  c.screen().GotoXY(kLineStart, row);
   c.screen().Write(line);
   c.screen().Put(Screen::kBell);
 }
@@ -56,7 +57,7 @@ void ShowMessageAndWait(Context& c, int row, std::string_view text) {
 }
 
 void WaitForKey(Context& c) {
-  c.screen().GotoXY(1, kBottomRow);
+  c.screen().GotoXY(kLineStart, kBottomRow);
   c.screen().ClearToEndOfLine();
   c.screen().Write("press any key.. ");
   c.state.Key = c.console.ReadKey();

@@ -1,12 +1,12 @@
 #include "files/file_exists.h"
 
-#include <string>
+#include "files/file_name.h"
 
 namespace kavor {
 
 bool FileExists(Context& c, std::string_view name) {
-  constexpr size_t kNameLength = decltype(GlobalState::FileName)::kCapacity;
-  return c.disk.Exists(std::string(name.substr(0, kNameLength)));
+  const std::optional<std::string> system_name = SystemFileName(c, name);
+  return system_name && c.disk.Exists(*system_name);
 }
 
 }  // namespace kavor

@@ -8,7 +8,8 @@
 
 namespace kavor {
 
-// Looks for the first 20 characters of `name`, relative to the working directory.
+// Looks for the file named by the first 20 characters of `name` (file_name.h), relative to
+// the working directory. A name the character set cannot hold is no file's.
 bool FileExists(Context& c, std::string_view name);
 
 }  // namespace kavor

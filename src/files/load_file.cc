@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "buffer/buffer_range.h"
@@ -12,8 +13,10 @@
 #include "buffer/walk.h"
 #include "files/dialogue.h"
 #include "files/file_exists.h"
+#include "files/file_name.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -98,22 +101,24 @@ void LoadFile(Context& c) {
     return ShowMessageAndWait(c, kNotFoundRow, "file not found");
   }
 
-  screen.GotoXY(1, kStartRow);
+  screen.GotoXY(kLineStart, kStartRow);
   screen.Write("         Buffer starting address 0..1FFFF <default=0> =");
   s.BufferStart = AskStartAddress(c, kStartColumn, kStartRow);
 
-  const Result<Disk::File> opened = c.disk.OpenForReading(s.FileName.str());
+  // The name the existence test found; the same again.
+  const std::string name = SystemFileName(c, s.FileName.str()).value_or("");
+  const Result<Disk::File> opened = c.disk.OpenForReading(name);
   if (!opened) return ShowMessageAndWait(c, kSizeRow, opened.message());
   OpenFile file(c.disk, *opened);
   const Result<int64_t> size = c.disk.Size(file.file());
   if (!size) return ShowMessageAndWait(c, kSizeRow, size.message());
-  screen.GotoXY(1, kSizeRow);
+  screen.GotoXY(kLineStart, kSizeRow);
   screen.WriteLine("         file size = " + FormatHex(ShownSize(*size)) + " bytes....");
   if (*size > kBufferSize - s.BufferStart) {
     return ShowMessageAndWait(c, kAfterSizeRow, "file size too long");
   }
 
-  screen.GotoXY(1, kWaitRow);
+  screen.GotoXY(kLineStart, kWaitRow);
   screen.Write("please wait..");
   const Result<std::vector<uint8_t>> staged =
       ReadBlocks(c, file.file(), static_cast<int32_t>(*size));
@@ -123,7 +128,7 @@ void LoadFile(Context& c) {
   }
   TransferToBuffer(c, *staged);
 
-  screen.GotoXY(1, kCompletedRow);
+  screen.GotoXY(kLineStart, kCompletedRow);
   screen.Write("Read disk completed.   ");
   screen.GotoXY(kBannerValueColumn, kBannerCheckSumRow);
   screen.Write(FormatHex(s.CheckSum));

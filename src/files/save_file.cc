@@ -1,7 +1,9 @@
 #include "files/save_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,8 +11,10 @@
 #include "buffer/walk.h"
 #include "files/dialogue.h"
 #include "files/file_exists.h"
+#include "files/file_name.h"
 #include "system/file_replacement.h"
 #include "ui/hex.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -64,24 +68,25 @@ void SaveFile(Context& c) {
   Screen& screen = c.screen();
   if (!AskFileName(c, "Rusult:  Output disk filename=")) return;
   if (!FileExists(c, s.FileName)) {
-    screen.GotoXY(1, kWaitRow);
+    screen.GotoXY(kLineStart, kWaitRow);
     screen.Write("  *** create new file ***");
   }
 
-  screen.GotoXY(1, kStartRow);
+  screen.GotoXY(kLineStart, kStartRow);
   screen.Write("         Buffer starting address 0..1FFFF <default=00000> =");
-  screen.GotoXY(1, kEndRow);
+  screen.GotoXY(kLineStart, kEndRow);
   screen.Write("         Buffer  ending  address 0..1FFFF <default=1ffff> =");
   s.BufferStart = AskStartAddress(c, kAddressColumn, kStartRow);
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
 
+  // A name the keys' character set cannot hold names no file, and none can be made of it.
+  const std::optional<std::string> name = SystemFileName(c, s.FileName.str());
   FileReplacement file(c.disk);
-  if (const Status created = file.Begin(s.FileName.str()); !created) {
-    return ShowMessageAndWait(c, kSizeRow, created.message());
-  }
-  screen.GotoXY(1, kSizeRow);
+  const Status created = name ? file.Begin(*name, size) : DiskFailure(DiskStep::kCreate, EILSEQ);
+  if (!created) return ShowMessageAndWait(c, kSizeRow, created.message());
+  screen.GotoXY(kLineStart, kSizeRow);
   screen.WriteLine("         write file size = " + FormatHex(size) + " bytes....");
-  screen.GotoXY(1, kWaitRow);
+  screen.GotoXY(kLineStart, kWaitRow);
   screen.ClearToEndOfLine();
   screen.Write("please wait..");
   if (const Status written = WriteBlocks(c, file, size); !written) {
@@ -91,7 +96,7 @@ void SaveFile(Context& c) {
     return ShowMessageAndWait(c, kAfterSizeRow, replaced.message());
   }
 
-  screen.GotoXY(1, kCompletedRow);
+  screen.GotoXY(kLineStart, kCompletedRow);
   screen.Write("write disk completed.   ");
   WaitForKey(c);
 }

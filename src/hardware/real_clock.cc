@@ -1,13 +1,24 @@
 #include "hardware/real_clock.h"
 
-#include <chrono>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
 
 namespace kavor {
 
 int64_t RealClock::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void RealClock::SleepUntilNs(int64_t deadline_ns) {
+  const timespec deadline{static_cast<time_t>(deadline_ns / 1'000'000'000),
+                          static_cast<long>(deadline_ns % 1'000'000'000)};
+  // A signal whose handler returns (a resize) cuts the sleep short: sleep on.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
 }
 
 void RealClock::SpinFor(int64_t ns) {
@@ -17,7 +28,14 @@ void RealClock::SpinFor(int64_t ns) {
 }
 
 void RealClock::DelayMs(int ms) {
-  if (ms > 0) SpinFor(static_cast<int64_t>(ms) * 1'000'000);
+  if (ms <= 0) return;
+  const int64_t end = NowNs() + static_cast<int64_t>(ms) * 1'000'000;
+  if (!delay_) {
+    // The kernel may otherwise round a sleep up by its default slack of 50 us.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    delay_.emplace(MeasureWakeUpMarginNs(*this));
+  }
+  delay_->WaitUntil(*this, end);
 }
 
 void RealClock::Count(int steps) {

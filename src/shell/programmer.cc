@@ -3,9 +3,7 @@
 #include <array>
 #include <string>
 
-#include "buffer/walk.h"
 #include "buffermenu/buffer_menu.h"
-#include "card/card.h"
 #include "files/load_file.h"
 #include "files/save_file.h"
 #include "ops/blank_check.h"
@@ -13,9 +11,11 @@
 #include "ops/read.h"
 #include "ops/verify.h"
 #include "ops/write.h"
+#include "startup/start_up.h"
 #include "typeselect/select.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
+#include "ui/place.h"
 #include "ui/program_screens.h"
 
 namespace kavor {
@@ -35,6 +35,9 @@ constexpr Command kCommands[] = {
     {'M', BufferMenu},  {'C', CopyEprom},
 };
 
+// The gang size line, completed by the size and ")".
+constexpr std::string_view kGangSizeLine = " (G) = Gang size (";
+
 constexpr std::array<std::string_view, 12> kMenuLines{
     " (C) = Copy Eprom to Eprom",
     " (R) = Read Eprom to Memory buffer",
@@ -42,7 +45,7 @@ constexpr std::array<std::string_view, 12> kMenuLines{
     " (B) = Blank check Eprom",
     " (V) = Verify Eprom with Memory buffer",
     " (T) = Type of Eprom",
-    " (G) = Gang size (",
+    kGangSizeLine,
     " (L) = Load OBJ file to Memory buffer",
     " (S) = Save Memory buffer to Disk",
     " (M) = Modify Memory buffer",
@@ -50,25 +53,36 @@ constexpr std::array<std::string_view, 12> kMenuLines{
     " (Q) = Quit",
 };
 
-void SetStartValues(GlobalState& s) {
-  s.VppLabel = "";
-  s.TypeName = "";
-  s.EpromTop = 0;
-  s.CheckSum = 0;
-  s.Speed = kNormalSpeed;
-  s.GangSize = 1;
-  s.BufferSegment = kLowerBankSegment;
+// The menu's lines begin under its title and the rule.
+constexpr int kFirstMenuRow = kMenuTitlePlace.row + 2;
+
+constexpr int GangSizeLineRow() {
+  int row = kFirstMenuRow;
+  for (std::string_view line : kMenuLines) {
+    if (line == kGangSizeLine) return row;
+    ++row;
+  }
+  return 0;
 }
+
+// A new gang size is written over the gang size line's opening parenthesis.
+constexpr Place kGangSizePlace{static_cast<int>(kGangSizeLine.size()), GangSizeLineRow()};
+static_assert(kGangSizePlace.row != 0, "the menu has its gang size line");
+
+constexpr Place kGangSizePromptPlace{kLineStart, 22};
+
+// The speed toggle's three marks, on the banner's speed row ahead of its label.
+constexpr Place kSpeedMarksPlace{55, kBannerSpeedRow};
 
 void DrawMenu(Context& c) {
   Screen& screen = c.screen();
-  screen.GotoXY(7, 4);
+  screen.GotoXY(kMenuTitlePlace.column, kMenuTitlePlace.row);
   screen.WriteLine("***    Main  Menu   ***");
   screen.WriteLine(std::string(38, '-'));
   screen.SetTextColor(kYellow);
   for (std::string_view line : kMenuLines) {
     screen.Write(line);
-    if (line == " (G) = Gang size (") {
+    if (line == kGangSizeLine) {
       screen.Write(std::to_string(c.state.GangSize) + ")");
     }
     screen.NewLine();
@@ -80,7 +94,7 @@ void ToggleSpeed(Context& c) {
   GlobalState& s = c.state;
   s.Speed = static_cast<int16_t>(s.Speed + 1);
   if (s.Speed > kFastSpeed) s.Speed = kNormalSpeed;
-  c.screen().GotoXY(55, 4);
+  c.screen().GotoXY(kSpeedMarksPlace.column, kSpeedMarksPlace.row);
   c.screen().Write("*\a*\a*\a");
   s.Proceed = true;
 }
@@ -89,7 +103,7 @@ void ToggleSpeed(Context& c) {
 
 void AskGangSize(Context& c) {
   Screen& screen = c.screen();
-  screen.GotoXY(1, 22);
+  screen.GotoXY(kGangSizePromptPlace.column, kGangSizePromptPlace.row);
   screen.Write("Gang size (1-4) = ");
   uint8_t key = 0;
   do {
@@ -98,7 +112,7 @@ void AskGangSize(Context& c) {
   } while (key < '1' || key > '4');
   c.state.Key = key;
   c.state.GangSize = static_cast<uint16_t>(key - '0');
-  screen.GotoXY(18, 12);
+  screen.GotoXY(kGangSizePlace.column, kGangSizePlace.row);
   screen.Write(std::to_string(c.state.GangSize));
   screen.Put(Screen::kBell);
   screen.Put(Screen::kBell);
@@ -126,13 +140,7 @@ void MainMenu(Context& c) {
 }
 
 int RunProgrammer(Context& c) {
-  InitCard(c);
-  SetStartValues(c.state);
-  if (!CardAnswers(c)) {
-    ShowCardError(c);
-    return 0;
-  }
-  ShowBanner(c);
+  if (!StartUp(c)) return 0;
   SelectEpromType(c);
   c.state.Proceed = true;
   MainMenu(c);

@@ -10,8 +10,7 @@ void BenchClock::Wait(int64_t ns) {
   }
   card_ns_ += ns;
   const int64_t end = pace_start_ns_ + card_ns_;
-  while (wall_.NowNs() < end) {
-  }
+  if (end - now > kMaxLeadNs) wall_.SleepUntilNs(end);
 }
 
 }  // namespace kavor::sim

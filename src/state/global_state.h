@@ -1,6 +1,6 @@
 // The one record of a running program. Operations exchange the range, the type, the gang
-// size, the speed, the check sum, flags and the last key through its fields; the field
-// names are those the operators' documentation uses.
+// size, the speed, the check sum, flags and the last key through its fields. The fields keep
+// the programs' own CamelCase names, as the operations do, each one value wherever it is used.
 #pragma once
 
 #include <cstdint>

@@ -5,25 +5,40 @@
 
 namespace kavor {
 
-Status FileReplacement::Begin(const std::string& name) {
+Status FileReplacement::Begin(const std::string& name, int64_t size) {
   Abandon();
   Result<Disk::Replacement> created = disk_.CreateReplacement(name);
   if (!created) return created.failure();
   replacement_ = std::move(*created);
   open_ = true;
+  changed_ = false;
+  written_ = 0;
+  if (replacement_->in_place()) {
+    if (Status reserved = disk_.Reserve(replacement_->file, size); !reserved) {
+      return Abandon(reserved.failure());
+    }
+  }
   return Success();
 }
 
 Status FileReplacement::Write(std::span<const uint8_t> block) {
   if (!open_) return DiskFailure(DiskStep::kWrite, EBADF);
+  changed_ = replacement_->in_place();
   const Result<size_t> stored = disk_.Write(replacement_->file, block);
   if (!stored) return Abandon(stored.failure());
+  written_ += static_cast<int64_t>(*stored);
   if (*stored < block.size()) return Abandon(DiskFailure(DiskStep::kWrite, ENOSPC));
   return Success();
 }
 
 Status FileReplacement::Commit() {
   if (!open_) return DiskFailure(DiskStep::kWrite, EBADF);
+  if (replacement_->in_place()) {
+    changed_ = true;  // an old file longer than the new one loses its end
+    if (Status cut = disk_.Truncate(replacement_->file, written_); !cut) {
+      return Abandon(cut.failure());
+    }
+  }
   if (Status flushed = disk_.Flush(replacement_->file); !flushed) {
     return Abandon(flushed.failure());
   }
@@ -35,6 +50,7 @@ Status FileReplacement::Commit() {
 }
 
 Status FileReplacement::Abandon(Failure failure) {
+  if (changed_) failure.message = "partly written, " + failure.message;
   Abandon();
   return failure;
 }

@@ -1,6 +1,9 @@
 // The one way a file is replaced: the bytes go to a new file beside it, which takes its
 // place only once every byte is written, flushed and closed. A failure at any step leaves
-// the replaced file as it was and no new file behind.
+// the replaced file as it was and no new file behind. Where a new file could not be the same
+// file (Disk::CreateReplacement), the file is written over in place instead: its space is
+// reserved first, so that a failure before the first byte leaves it whole; a failure from
+// the first byte on says "partly written".
 #pragma once
 
 #include <cstdint>
@@ -20,22 +23,27 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the new file for `name` (Disk::CreateReplacement).
-  Status Begin(const std::string& name);
+  // Creates the new file for `name` (Disk::CreateReplacement), which is to hold `size`
+  // bytes; a file written in place has that much space reserved.
+  Status Begin(const std::string& name, int64_t size);
   // Writes one block. A write that stores less is a full disk: it ends the replacement and
   // is not tried again.
   Status Write(std::span<const uint8_t> block);
-  // Flushes and closes the new file, then renames it over the one it replaces.
+  // Flushes and closes the new file, then renames it over the one it replaces; a file
+  // written in place is cut to the bytes written, flushed and closed.
   Status Commit();
 
  private:
-  // Gives up after a failure: the new file is closed (when still open) and removed.
+  // Gives up after a failure: the new file is closed (when still open) and removed. The
+  // failure of a file changed in place says so.
   Status Abandon(Failure failure);
   void Abandon();
 
   Disk& disk_;
   std::optional<Disk::Replacement> replacement_;
   bool open_ = false;
+  bool changed_ = false;  // a file written in place is no longer as it was
+  int64_t written_ = 0;
 };
 
 }  // namespace kavor

@@ -38,7 +38,7 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
 Status ReplaceWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
   PosixDisk disk;
   FileReplacement replacement(disk);
-  Status replaced = replacement.Begin(path);
+  Status replaced = replacement.Begin(path, static_cast<int64_t>(bytes.size()));
   if (replaced) replaced = replacement.Write(bytes);
   if (replaced) replaced = replacement.Commit();
   if (!replaced) return AboutFile(path, replaced.failure());

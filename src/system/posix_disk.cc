@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string>
+
+#include "system/read_only.h"
+#include "system/temporary_file.h"
 
 namespace kavor {
 
@@ -53,10 +58,73 @@ mode_t NewFileMode() {
 }
 
 // Only plain files are read and replaced: a directory is refused as such, and a device or
-// a pipe would not be a file at all.
-int NotAPlainFile(mode_t mode) {
-  if (S_ISREG(mode)) return 0;
-  return S_ISDIR(mode) ? EISDIR : ENOTSUP;
+// a pipe would not be a file at all. The failure of `step` on a file of that mode, if any.
+std::optional<Failure> NotAPlainFile(mode_t mode, DiskStep step) {
+  if (S_ISREG(mode)) return std::nullopt;
+  if (S_ISDIR(mode)) return DiskFailure(step, EISDIR);
+  return NotAPlainFileFailure(step);
+}
+
+bool IsReadOnlyMode(mode_t mode) {
+  return IsReadOnly(static_cast<std::filesystem::perms>(mode & 07777));
+}
+
+// Whether a new file renamed over the existing `target` can be what it was: one link, and a
+// folder in which this process may make a file and rename it over the target (a sticky
+// folder lets only the owner of the file or of the folder do that). Whether its owner and
+// group can be kept is found out by giving them to the new file.
+bool RenameKeepsTheFile(const std::string& target, const struct stat& status) {
+  if (status.st_nlink != 1) return false;
+  const std::string folder = FolderOf(target);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return false;
+  struct stat folder_status {};
+  if (stat(folder.c_str(), &folder_status) != 0) return false;
+  const uid_t self = geteuid();
+  const bool sticky = (folder_status.st_mode & S_ISVTX) != 0;
+  return !sticky || status.st_uid == self || folder_status.st_uid == self;
+}
+
+// A new file beside `target` with the owner and group of `existing` (when given) and `mode`.
+Result<Disk::Replacement> NewFileBeside(const std::string& target, const struct stat* existing,
+                                        mode_t mode) {
+  std::string temporary = FolderOf(target) + "/.kavor-XXXXXX";
+  const int fd = CreateTemporaryFile(temporary);
+  if (fd < 0) return DiskFailure(DiskStep::kCreate, errno);
+  // The owner first: a change of owner clears the set-user and set-group bits.
+  const bool made = (existing == nullptr || fchown(fd, existing->st_uid, existing->st_gid) == 0) &&
+                    fchmod(fd, mode) == 0;
+  if (!made) {
+    const Failure failure = DiskFailure(DiskStep::kCreate, errno);
+    close(fd);
+    unlink(temporary.c_str());
+    ForgetTemporaryFile();
+    return failure;
+  }
+  return Disk::Replacement{Disk::File{fd}, temporary, target};
+}
+
+// The existing plain file `target`, opened for writing over in place, unchanged so far.
+Result<Disk::Replacement> InPlace(const std::string& target) {
+  // Not blocking, and checked again once open: a pipe put in the file's place meanwhile
+  // neither makes the program wait nor is written.
+  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return DiskFailure(DiskStep::kWrite, errno);
+  struct stat status {};
+  std::optional<Failure> refused;
+  if (fstat(fd, &status) != 0) {
+    refused = DiskFailure(DiskStep::kWrite, errno);
+  } else if (auto not_plain = NotAPlainFile(status.st_mode, DiskStep::kWrite)) {
+    refused = not_plain;
+  } else if (IsReadOnlyMode(status.st_mode)) {
+    refused = DiskFailure(DiskStep::kWrite, EACCES);
+  } else if (fcntl(fd, F_SETFL, 0) != 0) {
+    refused = DiskFailure(DiskStep::kWrite, errno);
+  }
+  if (refused) {
+    close(fd);
+    return *refused;
+  }
+  return Disk::Replacement{Disk::File{fd}, "", target};
 }
 
 }  // namespace
@@ -74,15 +142,15 @@ Result<Disk::File> PosixDisk::OpenForReading(const std::string& name) {
   const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return DiskFailure(DiskStep::kOpen, errno);
   struct stat status {};
-  int refused = 0;
+  std::optional<Failure> refused;
   if (fstat(fd, &status) != 0) {
-    refused = errno;
+    refused = DiskFailure(DiskStep::kOpen, errno);
   } else {
-    refused = NotAPlainFile(status.st_mode);
+    refused = NotAPlainFile(status.st_mode, DiskStep::kOpen);
   }
-  if (refused != 0) {
+  if (refused) {
     close(fd);
-    return DiskFailure(DiskStep::kOpen, refused);
+    return *refused;
   }
   return File{fd};
 }
@@ -108,30 +176,28 @@ Result<size_t> PosixDisk::Read(File file, std::span<uint8_t> block) {
 Result<Disk::Replacement> PosixDisk::CreateReplacement(const std::string& name) {
   Result<std::string> target = FollowLinks(name);
   if (!target) return target.failure();
-  mode_t mode = 0;
   struct stat status {};
-  if (stat(target->c_str(), &status) == 0) {
-    if (const int refused = NotAPlainFile(status.st_mode); refused != 0) {
-      return DiskFailure(DiskStep::kWrite, refused);
-    }
-    if (access(target->c_str(), W_OK) != 0) return DiskFailure(DiskStep::kWrite, errno);
-    mode = status.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    mode = NewFileMode();
-  } else {
-    return DiskFailure(DiskStep::kCreate, errno);
+  if (stat(target->c_str(), &status) != 0) {
+    if (errno != ENOENT) return DiskFailure(DiskStep::kCreate, errno);
+    return NewFileBeside(*target, nullptr, NewFileMode());
   }
+  if (auto refused = NotAPlainFile(status.st_mode, DiskStep::kWrite)) return *refused;
+  // The permission bits decide, for the superuser too; then whatever else the system says.
+  if (IsReadOnlyMode(status.st_mode)) return DiskFailure(DiskStep::kWrite, EACCES);
+  if (access(target->c_str(), W_OK) != 0) return DiskFailure(DiskStep::kWrite, errno);
+  if (RenameKeepsTheFile(*target, status)) {
+    Result<Replacement> beside = NewFileBeside(*target, &status, status.st_mode & 07777);
+    // A new file that cannot be made or cannot keep the owner: the file is written in place.
+    if (beside) return beside;
+  }
+  return InPlace(*target);
+}
 
-  std::string temporary = FolderOf(*target) + "/.kavor-XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return DiskFailure(DiskStep::kCreate, errno);
-  if (fchmod(fd, mode) != 0) {
-    const Failure failure = DiskFailure(DiskStep::kCreate, errno);
-    close(fd);
-    unlink(temporary.c_str());
-    return failure;
-  }
-  return Replacement{File{fd}, temporary, *target};
+Status PosixDisk::Reserve(File file, int64_t size) {
+  if (size <= 0) return Success();
+  if (fallocate(file.handle, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return Success();
+  if (errno == EOPNOTSUPP || errno == ENOSYS) return Success();
+  return DiskFailure(DiskStep::kReserve, errno);
 }
 
 Result<size_t> PosixDisk::Write(File file, std::span<const uint8_t> block) {
@@ -147,6 +213,11 @@ Result<size_t> PosixDisk::Write(File file, std::span<const uint8_t> block) {
   return done;
 }
 
+Status PosixDisk::Truncate(File file, int64_t length) {
+  if (ftruncate(file.handle, length) != 0) return DiskFailure(DiskStep::kTruncate, errno);
+  return Success();
+}
+
 Status PosixDisk::Flush(File file) {
   if (fsync(file.handle) != 0) return DiskFailure(DiskStep::kFlush, errno);
   return Success();
@@ -159,9 +230,11 @@ Status PosixDisk::Close(File file) {
 }
 
 Status PosixDisk::Rename(const Replacement& replacement) {
+  if (replacement.in_place()) return Success();
   if (rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0) {
     return DiskFailure(DiskStep::kRename, errno);
   }
+  ForgetTemporaryFile();
   // The new name on the disk as well; the file is in place already if this fails.
   const int folder = open(FolderOf(replacement.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
@@ -172,7 +245,9 @@ Status PosixDisk::Rename(const Replacement& replacement) {
 }
 
 void PosixDisk::Discard(const Replacement& replacement) {
+  if (replacement.in_place()) return;
   unlink(replacement.temporary.c_str());
+  ForgetTemporaryFile();
 }
 
 }  // namespace kavor

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "system/end_signals.h"
+#include "system/temporary_file.h"
 
 namespace kavor {
 
@@ -14,6 +15,7 @@ std::atomic<EndStep> g_terminal_restorer{nullptr};
 std::terminate_handler g_previous_terminate = nullptr;
 
 void RestoreTerminal() {
+  RemoveTemporaryFile();  // the hidden file of a save cut short goes first, on every end
   if (const EndStep restorer = g_terminal_restorer.load()) restorer();
 }
 

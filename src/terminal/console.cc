@@ -1,8 +1,10 @@
 #include "terminal/console.h"
 
+#include "terminal/typed_text.h"
+
 namespace kavor {
 
-std::string Console::ReadLine() {
+std::string Console::ReadLine(size_t room) {
   std::string line;
   for (;;) {
     const uint8_t key = ReadKey();
@@ -16,11 +18,15 @@ std::string Console::ReadLine() {
         line.pop_back();
         screen_.Write("\b \b");
       }
-    } else if (key >= ' ' && line.size() < kMaxLine) {
+    } else if (key >= ' ' && line.size() < room) {
       line.push_back(static_cast<char>(key));
       screen_.Put(key);
     }
   }
+}
+
+std::optional<std::string> Console::InKeysCharset(std::string_view typed) const {
+  return InCharset(typed, charset_);
 }
 
 }  // namespace kavor

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "terminal/key_decoder.h"
 #include "terminal/screen.h"
 
 namespace kavor {
@@ -13,7 +16,8 @@ class Console {
   static constexpr uint8_t kEnter = 13;
   static constexpr uint8_t kEscape = 27;
   static constexpr uint8_t kBackspace = 8;
-  // The line entry keeps at most this many characters, as the DOS line input did.
+  // The line entry keeps at most this many characters unless told otherwise, as the DOS
+  // line input did.
   static constexpr size_t kMaxLine = 127;
 
   virtual ~Console() = default;
@@ -28,11 +32,17 @@ class Console {
   virtual bool KeyPressed() = 0;
 
   // One line with echo and backspace editing, ended by Enter, whose echo is a line end.
-  // Keys without a character code, and characters beyond the line's room, are dropped.
-  std::string ReadLine();
+  // Keys without a character code, and characters beyond the line's room (`room`
+  // characters), are dropped.
+  std::string ReadLine(size_t room = kMaxLine);
+
+  // A typed text in the character set the keys came in (typed_text.h), as a file name goes
+  // to the system; none where that set lacks one of its characters.
+  std::optional<std::string> InKeysCharset(std::string_view typed) const;
 
  protected:
   Screen screen_;
+  InputCharset charset_ = InputCharset::Utf8();  // the keys' character set
 };
 
 }  // namespace kavor

@@ -205,6 +205,7 @@ Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open() {
 
 TerminalConsole::TerminalConsole(const InputCharset& charset)
     : shown_(ShownGlyphs()), decoder_(charset) {
+  charset_ = charset;
   cbreak();
   noecho();
   nonl();

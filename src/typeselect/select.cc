@@ -4,13 +4,19 @@
 #include "types/catalogue.h"
 #include "ui/frame.h"
 #include "ui/keys.h"
+#include "ui/place.h"
 
 namespace kavor {
 
 namespace {
 
-constexpr int kPromptRow = 21;
-constexpr int kKeyColumn = 21;  // just after the prompt
+// The screen's title on the banner's last row; a blank row, then the catalogue's lines, one
+// row per type, and the prompt under them, the key asked for just after it.
+constexpr Place kTitlePlace{kLineStart, 4};
+constexpr int kFirstTypeRow = kTitlePlace.row + 2;
+constexpr int kPromptRow = kFirstTypeRow + kTypeCount;
+constexpr std::string_view kPrompt = "Select Eprom Type = ";
+constexpr int kKeyColumn = kLineStart + static_cast<int>(kPrompt.size());
 
 // Makes `type` the selected type over the whole EPROM and configures the card for it.
 void ApplyType(Context& c, const EpromType& type) {
@@ -31,11 +37,11 @@ void ApplyType(Context& c, const EpromType& type) {
 void SelectEpromType(Context& c) {
   Screen& screen = c.screen();
   ShowBanner(c);
-  screen.GotoXY(1, 4);
+  screen.GotoXY(kTitlePlace.column, kTitlePlace.row);
   screen.WriteLine("===== Eprom type select =====");
   screen.NewLine();
   for (const EpromType& type : TypeCatalogue()) screen.WriteLine(type.menu_line);
-  screen.Write("Select Eprom Type = ");
+  screen.Write(kPrompt);
 
   const EpromType* chosen = nullptr;
   while (chosen == nullptr) {

@@ -31,6 +31,20 @@ struct SpeedRow {
 
 constexpr std::array<SpeedRow, 2> kSpeeds{{{kNormalSpeed, "Normal", 1}, {kFastSpeed, "Fast  ", 2}}};
 
+// The banner's left half: the title, and under it the version line.
+constexpr Place kTitlePlace{kLineStart, 1};
+constexpr Place kVersionPlace{kLineStart, 2};
+
+// The labels of the banner's right half, each ending just before its value.
+constexpr std::string_view kTypeLabel = "   Type : ";
+constexpr std::string_view kVppLabel = "   VPP  : ";
+constexpr std::string_view kCheckSumLabel = "Buffer check sum: ";
+constexpr std::string_view kSpeedLabel = "PGM speed: ";
+
+constexpr int LabelColumn(std::string_view label) {
+  return kBannerValueColumn - static_cast<int>(label.size());
+}
+
 // Box characters of code page 437.
 constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
 constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3;
@@ -40,6 +54,7 @@ constexpr int kValueColumn = kCheckSumField.column;
 constexpr int kStartRow = 3, kEndRow = 4, kBufferRow = 5, kCheckSumRow = kCheckSumField.row;
 constexpr int kFirstMessageRow = kPromptPlace.row, kLastMessageRow = kPleaseWaitPlace.row;
 constexpr int kFirstClearedRow = kStatusPlace.row;
+constexpr int kMessageColumn = kStatusPlace.column;
 constexpr int kClearedWidth = 34;  // columns 2 to 35 of the message area
 
 constexpr std::array<std::string_view, 4> kPanelLabels{
@@ -84,30 +99,30 @@ void ShowBanner(Context& c) {
   screen.SetBackground(kBlue);
   screen.SetTextColor(kLightGreen);
 
-  screen.GotoXY(1, 1);
+  screen.GotoXY(kTitlePlace.column, kTitlePlace.row);
   screen.WriteLine(title.product);
-  screen.GotoXY(1, 2);
+  screen.GotoXY(kVersionPlace.column, kVersionPlace.row);
   screen.Write(title.version);
   screen.WriteLine(title.release);
-  screen.GotoXY(64, 1);
-  screen.Write("   Type : ");
+  screen.GotoXY(LabelColumn(kTypeLabel), kBannerTypeRow);
+  screen.Write(kTypeLabel);
   screen.Write(s.TypeName);
-  screen.GotoXY(64, 2);
-  screen.Write("   VPP  : ");
+  screen.GotoXY(LabelColumn(kVppLabel), kBannerVppRow);
+  screen.Write(kVppLabel);
   screen.Write(s.VppLabel);
-  screen.GotoXY(56, 3);
-  screen.WriteLine("Buffer check sum: ");
-  screen.GotoXY(63, 4);
-  screen.Write("PGM speed: ");
+  screen.GotoXY(LabelColumn(kCheckSumLabel), kBannerCheckSumRow);
+  screen.WriteLine(kCheckSumLabel);
+  screen.GotoXY(LabelColumn(kSpeedLabel), kBannerSpeedRow);
+  screen.Write(kSpeedLabel);
 
   screen.SetTextColor(kLightRed);
-  screen.GotoXY(kBannerValueColumn, 1);
+  screen.GotoXY(kBannerValueColumn, kBannerTypeRow);
   screen.Write(s.TypeName);
-  screen.GotoXY(kBannerValueColumn, 2);
+  screen.GotoXY(kBannerValueColumn, kBannerVppRow);
   screen.Write(s.VppLabel);
   screen.GotoXY(kBannerValueColumn, kBannerCheckSumRow);
   screen.Write(FormatHex(s.CheckSum));
-  screen.GotoXY(kBannerValueColumn, 4);
+  screen.GotoXY(kBannerValueColumn, kBannerSpeedRow);
   for (const SpeedRow& row : kSpeeds) {
     if (row.speed != s.Speed) continue;
     screen.Write(row.text);
@@ -120,7 +135,7 @@ void ShowStatusPanel(Context& c) {
   GlobalState& s = c.state;
   Screen& screen = c.screen();
   screen.SetWindow(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom);
-  screen.GotoXY(1, 1);
+  screen.GotoXY(kLineStart, kPanelTitleRow);
 
   // Outer box top, with the gap for the operation's title.
   screen.Put(kTopLeft);
@@ -182,7 +197,7 @@ void ShowPleaseWait(Context& c) {
 
 void ClearMessageRows(Context& c) {
   for (int row = kFirstClearedRow; row <= kLastMessageRow; ++row) {
-    c.screen().GotoXY(2, row);
+    c.screen().GotoXY(kMessageColumn, row);
     c.screen().Write(std::string(kClearedWidth, ' '));
   }
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "state/context.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -25,15 +26,16 @@ inline constexpr std::string_view kCardTestReleaseMonthYear = "Dec 2026";
 // The status panel's window on the screen.
 inline constexpr int kPanelLeft = 41, kPanelTop = 5, kPanelRight = 79, kPanelBottom = 25;
 
-// The banner's check sum value, on the full screen (the load dialogue writes it too).
+// The banner's values on the full screen, one row each, each right after its label: the type
+// name, the voltage label, the check sum (the load dialogue writes it too), the speed.
 inline constexpr int kBannerValueColumn = 74;
+inline constexpr int kBannerTypeRow = 1;
+inline constexpr int kBannerVppRow = 2;
 inline constexpr int kBannerCheckSumRow = 3;
+inline constexpr int kBannerSpeedRow = 4;
 
 // Places inside the status panel's window that several operations write to.
-struct PanelPlace {
-  int column;
-  int row;
-};
+using PanelPlace = Place;
 inline constexpr int kPanelTitleRow = 1;
 inline constexpr PanelPlace kCheckSumField{26, 6};  // the value of "Buffer  check   Sum:"
 inline constexpr PanelPlace kPromptPlace{2, 8};

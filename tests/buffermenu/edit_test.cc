@@ -78,5 +78,16 @@ TEST_F(EditTest, TextEnteredAtTheLastButOneAddressStoresTwoCharacters) {
   EXPECT_EQ(s.TextLine, "ABCD");
 }
 
+TEST_F(EditTest, TheTextEntryTakes128CharactersAndNoMore) {
+  std::string text;
+  for (int i = 0; i < 130; ++i) text.push_back(static_cast<char>('!' + i % 90));
+  EXPECT_TRUE(Run(EditBuffer, "100\r'" + text + "\r"));
+  EXPECT_EQ(s.TextLine, text.substr(0, 128));
+  for (int32_t i = 0; i < 128; ++i) {
+    ASSERT_EQ(m.memory.buffer().Get(0x100 + i), static_cast<uint8_t>(text[i])) << i;
+  }
+  EXPECT_EQ(m.memory.buffer().Get(0x180), 0xFF) << "the 129th character is not taken";
+}
+
 }  // namespace
 }  // namespace kavor

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -153,6 +159,29 @@ TEST_F(LoadFailureTest, ADirectoryIsAFailureToOpenNotAnEmptyFile) {
   Load("sub\r200\r ");
   ExpectFailed({22, "        ** cannot open: Is a directory **"});
   EXPECT_EQ(s.BufferStart, 0x200);
+}
+
+TEST_F(LoadFailureTest, APipeOrADeviceIsNotAPlainFileAndNoLoadWaitsOnIt) {
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0666), 0);
+  for (const std::string name : {"pipe", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    DialogueMachine fresh;
+    fresh.console.Type(name + "\r\r ");
+    // Opening a pipe without a writer would wait for one: the load runs apart, so that a
+    // load that waits fails here instead of hanging, and is then given a writer to go on.
+    auto load = std::async(std::launch::async, [&] { LoadFile(fresh.context); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the load waits for a writer of the pipe";
+      close(open(File("pipe").c_str(), O_WRONLY | O_NONBLOCK));
+      load.wait();
+    }
+    load.get();
+    EXPECT_EQ(fresh.Row(22), Padded("        ** cannot open: not a plain file **"));
+    EXPECT_EQ(fresh.Bells(), 1);
+    EXPECT_EQ(fresh.Row(24), Padded("")) << "no completion";
+    EXPECT_TRUE(fresh.BufferUntouched());
+    EXPECT_EQ(fresh.state().CheckSum, 0x1234);
+  }
 }
 
 TEST_F(LoadFailureTest, AFileThatMayNotBeReadIsAFailureToOpen) {

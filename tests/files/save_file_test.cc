@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -179,11 +181,31 @@ TEST_F(SaveFailureTest, ADirectoryIsNotReplaced) {
   EXPECT_TRUE(fs::is_directory(File("sub")));
 }
 
-TEST_F(SaveFailureTest, AReadOnlyFileIsRefusedNotReplaced) {
-  if (!PermissionBitsHold()) GTEST_SKIP() << "permission bits do not stop this user (root)";
-  fs::permissions(File("old.bin"), fs::perms::owner_read);
-  Save("old.bin\r\r\r ");
-  ExpectFailed(23, "        ** cannot write: Permission denied **");
+TEST_F(SaveFailureTest, AFileWithoutWritePermissionBitsIsRefusedWhoeverSaves) {
+  // Read-only for the superuser too, who may write any file.
+  for (const fs::perms mode : {fs::perms::owner_read, fs::perms::none,
+                               fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::others_read}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fs::permissions(File("old.bin"), mode);
+    DialogueMachine fresh;
+    fresh.Run(SaveFile, "old.bin\r\r\r ");
+    ExpectFailed(fresh, 23, "        ** cannot write: Permission denied **");
+    EXPECT_EQ(fs::status(File("old.bin")).permissions(), mode);
+  }
+}
+
+TEST_F(SaveFailureTest, ADeviceOrAPipeIsNotAPlainFile) {
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0666), 0);
+  fs::create_symlink("/dev/null", File("null"));
+  KeepNames();
+  for (const std::string name : {"pipe", "null", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    DialogueMachine fresh;
+    fresh.Run(SaveFile, name + "\r\r\r ");
+    ExpectFailed(fresh, 23, "        ** cannot write: not a plain file **");
+  }
+  EXPECT_TRUE(fs::is_fifo(File("pipe")));
 }
 
 TEST_F(SaveFailureTest, EachStepThatFailsEndsTheSaveWithTheSystemsReason) {

@@ -402,22 +402,23 @@ TEST(WriteScenario, EscStopsAfterTheCurrentByteOtherKeysAreSwallowedAndTheVoltag
   Bench b;
   b.card.Insert(1, testing::ChipOfType(6));
   b.FillBuffer(0, 0x2000, [](int32_t a) { return uint8_t(a < 0x100 ? 0x00 : 0xFF); });
-  bool at_20h_voltage_on = false;
+  // Esc at 23h, no multiple of 16: the keyboard is polled at every byte, not every 16th.
+  bool at_23h_voltage_on = false;
   b.console.OnKeyPoll([&] {
     const int32_t address = b.state().Address;
     if (address == 0x08) b.console.Type("x");
-    if (address == 0x20) {
-      at_20h_voltage_on = (b.card.latch_a() & kVppSwitch) != 0;
+    if (address == 0x23) {
+      at_23h_voltage_on = (b.card.latch_a() & kVppSwitch) != 0;
       b.console.Type(kEsc);
     }
   });
   b.Run("6wy");
-  EXPECT_TRUE(at_20h_voltage_on);
-  for (int32_t a = 0; a <= 0x20; ++a) ASSERT_EQ(b.card.ChipIn(1)->Cell(a), 0x00) << a;
-  for (int32_t a = 0x21; a < 0x2000; ++a) ASSERT_EQ(b.card.ChipIn(1)->Cell(a), 0xFF) << a;
+  EXPECT_TRUE(at_23h_voltage_on);
+  for (int32_t a = 0; a <= 0x23; ++a) ASSERT_EQ(b.card.ChipIn(1)->Cell(a), 0x00) << a;
+  for (int32_t a = 0x24; a < 0x2000; ++a) ASSERT_EQ(b.card.ChipIn(1)->Cell(a), 0xFF) << a;
   EXPECT_TRUE(VoltageOff(b));
   EXPECT_EQ(VoltageSwitchOns(b.card.trace()), 1);
-  EXPECT_EQ(b.Panel(4, 11, 29), "NO.1 --- error --- byte = DF ") << "the verify still runs";
+  EXPECT_EQ(b.Panel(4, 11, 29), "NO.1 --- error --- byte = DC ") << "the verify still runs";
   EXPECT_EQ(b.Panel(2, 8, 27), "Ready (Auto/Yes/Set/<ESC>)?") << "x did not reach the prompt";
   EXPECT_EQ(b.console.KeysLeft(), 0u);
 }

@@ -86,5 +86,13 @@ TEST_F(ReadLineTest, KeepsNoMoreThanTheLinesRoom) {
   EXPECT_EQ(screen.Text(1, 11, 51), std::string(50, '7') + " ");
 }
 
+TEST_F(ReadLineTest, KeepsNoMoreThanTheRoomItIsGiven) {
+  for (const size_t room : {size_t{1}, size_t{20}, Console::kMaxLine + 1}) {
+    ScriptedConsole fresh;
+    fresh.Type(std::string(room + 2, 'x') + "\b\r");
+    EXPECT_EQ(fresh.ReadLine(room), std::string(room - 1, 'x')) << room;
+  }
+}
+
 }  // namespace
 }  // namespace kavor

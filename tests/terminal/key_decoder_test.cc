@@ -168,6 +168,53 @@ TEST(KeyDecoderTest, KeysWithoutACharacterInTheCommonTerminals) {
       InputCharset::Utf8());
 }
 
+// F1 to F12 in each terminal, one row per key: a key decoded as its neighbour fails its row.
+TEST(KeyDecoderTest, FunctionKeysF1ToF12InEveryTerminal) {
+  ExpectKeys(
+      {
+          // xterm and its kin, screen and tmux.
+          {"xterm F1", "\x1bOP", Scan(0x3B)},
+          {"xterm F2", "\x1bOQ", Scan(0x3C)},
+          {"xterm F3", "\x1bOR", Scan(0x3D)},
+          {"xterm F4", "\x1bOS", Scan(0x3E)},
+          {"xterm F5", "\x1b[15~", Scan(0x3F)},
+          {"xterm F6", "\x1b[17~", Scan(0x40)},
+          {"xterm F7", "\x1b[18~", Scan(0x41)},
+          {"xterm F8", "\x1b[19~", Scan(0x42)},
+          {"xterm F9", "\x1b[20~", Scan(0x43)},
+          {"xterm F10", "\x1b[21~", Scan(0x44)},
+          {"xterm F11", "\x1b[23~", Scan(0x85)},
+          {"xterm F12", "\x1b[24~", Scan(0x86)},
+          // The Linux console.
+          {"Linux console F1", "\x1b[[A", Scan(0x3B)},
+          {"Linux console F2", "\x1b[[B", Scan(0x3C)},
+          {"Linux console F3", "\x1b[[C", Scan(0x3D)},
+          {"Linux console F4", "\x1b[[D", Scan(0x3E)},
+          {"Linux console F5", "\x1b[[E", Scan(0x3F)},
+          {"Linux console F6", "\x1b[17~", Scan(0x40)},
+          {"Linux console F7", "\x1b[18~", Scan(0x41)},
+          {"Linux console F8", "\x1b[19~", Scan(0x42)},
+          {"Linux console F9", "\x1b[20~", Scan(0x43)},
+          {"Linux console F10", "\x1b[21~", Scan(0x44)},
+          {"Linux console F11", "\x1b[23~", Scan(0x85)},
+          {"Linux console F12", "\x1b[24~", Scan(0x86)},
+          // rxvt.
+          {"rxvt F1", "\x1b[11~", Scan(0x3B)},
+          {"rxvt F2", "\x1b[12~", Scan(0x3C)},
+          {"rxvt F3", "\x1b[13~", Scan(0x3D)},
+          {"rxvt F4", "\x1b[14~", Scan(0x3E)},
+          {"rxvt F5", "\x1b[15~", Scan(0x3F)},
+          {"rxvt F6", "\x1b[17~", Scan(0x40)},
+          {"rxvt F7", "\x1b[18~", Scan(0x41)},
+          {"rxvt F8", "\x1b[19~", Scan(0x42)},
+          {"rxvt F9", "\x1b[20~", Scan(0x43)},
+          {"rxvt F10", "\x1b[21~", Scan(0x44)},
+          {"rxvt F11", "\x1b[23~", Scan(0x85)},
+          {"rxvt F12", "\x1b[24~", Scan(0x86)},
+      },
+      InputCharset::Utf8());
+}
+
 TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
   ExpectKeys(
       {

@@ -48,6 +48,16 @@ Result<size_t> FaultyDisk::Write(File file, std::span<const uint8_t> block) {
   return system_.Write(file, block);
 }
 
+Status FaultyDisk::Reserve(File file, int64_t size) {
+  if (auto failure = Planned(DiskStep::kReserve)) return *failure;
+  return system_.Reserve(file, size);
+}
+
+Status FaultyDisk::Truncate(File file, int64_t length) {
+  if (auto failure = Planned(DiskStep::kTruncate)) return *failure;
+  return system_.Truncate(file, length);
+}
+
 Status FaultyDisk::Flush(File file) {
   if (auto failure = Planned(DiskStep::kFlush)) return *failure;
   return system_.Flush(file);

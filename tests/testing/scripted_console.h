@@ -32,6 +32,8 @@ class ScriptedConsole : public Console {
   // can look at the screen in the middle of a run, or type a key there.
   void OnKeyPoll(std::function<void()> poll) { on_poll_ = std::move(poll); }
   size_t KeysLeft() const;
+  // The character set the keys are taken to come in (UTF-8 unless told).
+  void UseCharset(const InputCharset& charset) { charset_ = charset; }
   // The key the next read takes; only while keys are queued (not answers waiting).
   uint8_t NextKey() const { return keys_.front(); }
   // Runs before every key read, also the one that ends the script: a test can look at the

@@ -8,6 +8,7 @@
 #include "card/card.h"
 #include "support/latch_writes.h"
 #include "support/screen_checks.h"
+#include "terminal/key_decoder.h"
 #include "ui/frame.h"
 
 namespace kavor {
@@ -108,6 +109,23 @@ TEST_F(SelectTest, KeyBSelectsRow11ResetsTheRangeAndConfiguresTheCard) {
                                                W(kLatchB, 0xC5), W(kLatchA, 0x0F)}));
   // The key is not echoed.
   EXPECT_EQ(screen.Text(21, 21, 60), std::string(60, ' '));
+}
+
+// F7 to F10 arrive as 0 and the scan codes 41h to 44h, the codes of A to D: the 0 rings, and
+// the scan code picks the type, as on the PC. The keys are an xterm's bytes, decoded as the
+// terminal console decodes them.
+TEST_F(SelectTest, F7ToF10PickTheTypesAToD) {
+  const std::vector<std::pair<std::string, int16_t>> cases{
+      {"\x1b[18~", 10}, {"\x1b[19~", 11}, {"\x1b[20~", 12}, {"\x1b[21~", 13}};
+  for (const auto& [bytes, index] : cases) {
+    SCOPED_TRACE(index);
+    const int bells = screen.BellCount();
+    for (uint8_t key : DecodeKeys(bytes, InputCharset::Utf8())) m.console.Key(key);
+    SelectEpromType(c);
+    EXPECT_EQ(s.TypeIndex, index);
+    EXPECT_EQ(screen.BellCount() - bells, 2) << "on entry, and for the 0";
+    EXPECT_EQ(m.console.KeysLeft(), 0u);
+  }
 }
 
 TEST_F(SelectTest, Choosing27100GivesTheWholeBufferAsRange) {

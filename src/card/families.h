@@ -1,0 +1,37 @@
+// What the card does differently for each program family: one row per family, with the idle
+// supply of its types and the steps of its program mode and byte program cycle.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "state/context.h"
+#include "types/catalogue.h"
+
+namespace kavor {
+
+using CardStep = void (*)(Context&);
+
+struct FamilyRow {
+  ProgramFamily family;
+  // The 6 V supply rests on in the idle state of the family's types (the 24-pin parts).
+  bool vcc6_at_rest;
+  // EnterProgramMode after ResetAddress: all sockets into program mode, the voltage on last.
+  std::array<CardStep, 5> program_mode;  // null past the end
+  // ProgramByte once the data drive is on: the pulse start, the wait, what follows up to the
+  // read-back, the read-back, what follows it.
+  std::array<CardStep, 11> program_cycle;  // null past the end
+};
+
+// The row of the family of a TypeIndex; null outside the catalogue.
+const FamilyRow* FamilyOfType(int type_index);
+
+// Runs the steps in order, past the null ones.
+template <size_t N>
+void RunSteps(Context& c, const std::array<CardStep, N>& steps) {
+  for (CardStep step : steps) {
+    if (step != nullptr) step(c);
+  }
+}
+
+}  // namespace kavor

@@ -1,0 +1,16 @@
+// The one read-only rule of the project: a file is read-only when none of its write
+// permission bits is set, whoever runs the program (root included). The bench's masters and
+// the save dialogue's refusal both follow it.
+#pragma once
+
+#include <filesystem>
+
+namespace kavor {
+
+inline bool IsReadOnly(std::filesystem::perms permissions) {
+  using std::filesystem::perms;
+  constexpr perms kWriteBits = perms::owner_write | perms::group_write | perms::others_write;
+  return (permissions & kWriteBits) == perms::none;
+}
+
+}  // namespace kavor
