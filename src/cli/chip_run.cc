@@ -97,14 +97,14 @@ class ChipRun {
     outcome.range = {s_.EpromStart, s_.EpromEnd};
     switch (r_.command) {
       case Command::kRead:
-        outcome.read = ReadChip(outcome.stopped);
+        outcome.read = ReadChip(outcome);
         break;
       case Command::kBlank:
-        Check("blank check", std::nullopt, outcome.blank, outcome.stopped);
+        Check("blank check", std::nullopt, outcome.blank, outcome);
         break;
       case Command::kVerify:
         PutIntoBuffer(image);
-        Check("verify", s_.BufferStart, outcome.verify, outcome.stopped);
+        Check("verify", s_.BufferStart, outcome.verify, outcome);
         break;
       case Command::kWrite:
         PutIntoBuffer(image);
@@ -113,7 +113,6 @@ class ChipRun {
       case Command::kTypes:
         break;
     }
-    if (outcome.stopped) outcome.stopped_at = s_.Address;
     return outcome;
   }
 
@@ -127,10 +126,17 @@ class ChipRun {
     }
   }
 
+  // Notes that a stop request ended the pass `label` before Address.
+  void Stopped(const std::string& label, RunOutcome& outcome) const {
+    outcome.stopped = true;
+    outcome.stopped_in = label;
+    outcome.stopped_at = s_.Address;
+  }
+
   // Checks the gang against the buffer from `buffer_start`, or against FFh: each socket checked
   // to the end is compared with what was expected of it.
   void Check(const std::string& label, std::optional<int32_t> buffer_start,
-             std::vector<SocketOutcome>& sockets, bool& stopped) {
+             std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
     std::vector<uint8_t> expected(static_cast<size_t>(RangeBytes()), 0xFF);
     if (buffer_start) {
       for (size_t i = 0; i < expected.size(); ++i) {
@@ -142,7 +148,7 @@ class ChipRun {
     bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * s_.GangSize);
     const GangEnd end = CheckGang(c_, buffer_start, observer_);
     bar_.End();
-    stopped = !end.completed;
+    if (!end.completed) Stopped(label, outcome);
     // The socket a stop cut short is not compared; those after it were not read.
     const int checked = end.completed ? s_.GangSize : s_.SocketNumber;
     sockets.assign(s_.GangSize, SocketOutcome{});
@@ -159,7 +165,7 @@ class ChipRun {
 
   void Write(RunOutcome& outcome) {
     if (!r_.no_blank_check) {
-      Check("blank check", std::nullopt, outcome.blank, outcome.stopped);
+      Check("blank check", std::nullopt, outcome.blank, outcome);
       if (outcome.stopped) return;
       for (const SocketOutcome& socket : outcome.blank) {
         if (!socket.ok()) return;  // nothing is programmed on a gang that is not blank
@@ -172,29 +178,25 @@ class ChipRun {
     program.end = ProgramRange(c_, observer_);
     program.seconds = static_cast<double>(c_.clock.NowNs() - start_ns) / 1e9;
     bar_.End();
-    if (program.end == ProgramEnd::kStopped) {
-      outcome.stopped = true;
-      return;
-    }
-    Check("verify", s_.BufferAddress, outcome.verify, outcome.stopped);
+    if (program.end == ProgramEnd::kStopped) return Stopped("programming", outcome);
+    Check("verify", s_.BufferAddress, outcome.verify, outcome);
   }
 
-  ReadOutcome ReadChip(bool& stopped) {
+  ReadOutcome ReadChip(RunOutcome& outcome) {
     ReadOutcome read;
     read.reads = r_.repeat;
     std::vector<std::vector<uint8_t>> readings;
     bar_.Begin("read", static_cast<int64_t>(RangeBytes()) * r_.repeat);
-    for (int n = 0; n < r_.repeat && !stopped; ++n) {
+    for (int n = 0; n < r_.repeat && !outcome.stopped; ++n) {
       observer_.Read(n, RangeBytes());
-      const ReadEnd end = ReadRange(c_, observer_);
-      stopped = !end.completed;
+      if (!ReadRange(c_, observer_).completed) Stopped("read", outcome);
       std::vector<uint8_t>& bytes = readings.emplace_back();
       for (int32_t a = 0; a < s_.Address - s_.EpromStart; ++a) {
         bytes.push_back(c_.memory.buffer().Get(s_.BufferStart + a));
       }
     }
     bar_.End();
-    read.completed = !stopped;
+    read.completed = !outcome.stopped;
     Majority(readings, s_.EpromStart, read);
     return read;
   }

@@ -49,7 +49,8 @@ struct RunOutcome {
   std::vector<SocketOutcome> verify;  // verify's check, or write's after programming
   std::optional<ReadOutcome> read;
   bool stopped = false;                // a stop request ended it
-  int32_t stopped_at = 0;              // then: the first address not done in the pass it ended
+  std::string stopped_in;              // then: the pass it ended ("programming")
+  int32_t stopped_at = 0;              // and the first address of that pass not done
   std::optional<std::string> failure;  // the file or the card failed (exit status 3)
 
   // Whether every socket is ok: blank, equal to the file, every byte taken, a steady read.

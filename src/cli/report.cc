@@ -79,7 +79,10 @@ json ReportJson(const RunOutcome& outcome, const Request& request) {
               {"range", {outcome.range.first, outcome.range.last}},
               {"ok", outcome.ok()},
               {"stopped", outcome.stopped}};
-  if (outcome.stopped) report["stopped_at"] = outcome.stopped_at;
+  if (outcome.stopped) {
+    report["stopped_in"] = outcome.stopped_in;
+    report["stopped_at"] = outcome.stopped_at;
+  }
   if (outcome.failure) report["failure"] = *outcome.failure;
   if (outcome.read) {
     const ReadSums sums = SumsOf(outcome.read->bytes);
@@ -146,8 +149,8 @@ void ReportText(const RunOutcome& outcome, const Request& request, std::ostream&
   if (outcome.command != Command::kRead) out << ", gang of " << request.gang;
   out << ": " << (outcome.ok() ? "ok" : "FAILED") << "\n";
   if (outcome.stopped) {
-    out << "  stopped by Ctrl-C before " << AddressText(static_cast<uint32_t>(outcome.stopped_at))
-        << "; the card is idle\n";
+    out << "  stopped by Ctrl-C in the " << outcome.stopped_in << " before "
+        << AddressText(static_cast<uint32_t>(outcome.stopped_at)) << "; the card is idle\n";
   }
   if (outcome.failure) out << "  " << *outcome.failure << "\n";
   if (outcome.read) {
