@@ -1,7 +1,8 @@
-// What the -sim binaries share: --help and --version first; the options describe the bench (socket
-// image files, no card, virtual time, card faults); the program runs on the terminal against the
+// What the -sim binaries share: the options describe the bench (socket image files, no card,
+// virtual time, card faults); the program runs on the terminal or the command line against the
 // simulated card, whose chips live in their image files; the card's faults and the images a run
-// wrote are told on standard error at the end, at a signal too.
+// wrote are told on standard error at the end, at a signal too. The full-screen programs answer
+// --help and --version first.
 #pragma once
 
 #include <fcntl.h>
@@ -131,51 +132,46 @@ struct FileCloser {
 };
 }  // namespace bench_detail
 
-// Runs `run` on the bench the arguments describe; its result is the exit code, unless an
-// option or a chip image failed.
-template <typename Run>
-int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run run) {
-  const char* program = info.name;
-  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, info)) {
-    return *answered;
-  }
-  const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
-  if (!options) return Refuse(program, options.message(), 2);
-  if (options->sockets_created) {
+// Sets up the bench `options` describe and runs `face(card, clock, at_signal)` on it, whose
+// result is the exit code unless the bench's own output or a chip image failed; `at_signal`
+// is what an end signal must run once the card is idle. The card's faults and the images the
+// run wrote are told afterwards. Every program on the bench comes through here.
+template <typename Face>
+int WithBench(const char* program, const sim::BenchOptions& options, Face face) {
+  if (options.sockets_created) {
     std::fprintf(stderr, "%s: created the socket folder '%s' (its sockets hold blank chips)\n",
-                 program, options->sockets->c_str());
+                 program, options.sockets->c_str());
   }
 
   std::unique_ptr<std::FILE, bench_detail::FileCloser> log;
-  if (options->log) {
-    log.reset(bench_detail::OpenLog(options->log->string()));
+  if (options.log) {
+    log.reset(bench_detail::OpenLog(options.log->string()));
     if (!log) {
       return Refuse(
           program,
-          Failure::FromErrno("--log: cannot append to '" + options->log->string() + "'").message,
-          2);
+          Failure::FromErrno("--log: cannot append to '" + options.log->string() + "'").message, 2);
     }
   }
 
   RealClock wall;
   std::unique_ptr<Clock> clock;
-  if (options->virtual_clock) {
+  if (options.virtual_clock) {
     clock = std::make_unique<VirtualClock>();
   } else {
     clock = std::make_unique<sim::BenchClock>(wall);
   }
   std::ofstream trace_file;
   std::optional<sim::VcdTrace> trace;
-  if (options->trace) {
-    trace_file.open(*options->trace, std::ios::binary | std::ios::trunc);
+  if (options.trace) {
+    trace_file.open(*options.trace, std::ios::binary | std::ios::trunc);
     if (!trace_file) {
-      return Refuse(program, "--trace: cannot write '" + options->trace->string() + "'", 2);
+      return Refuse(program, "--trace: cannot write '" + options.trace->string() + "'", 2);
     }
     trace.emplace(trace_file);
   }
 
   sim::SimCard card(*clock);
-  sim::SetUpBench(card, *options);
+  sim::SetUpBench(card, options);
   const auto report = std::make_unique<bench_detail::EndReport>();
   const auto publish = [&report, &card, program] {
     report->Publish(bench_detail::EndReportText(program, card));
@@ -196,19 +192,19 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   }
 
   const std::string final_latches =
-      options->final_latches ? options->final_latches->string() : std::string();
+      options.final_latches ? options.final_latches->string() : std::string();
   bench_detail::card = &card;
-  bench_detail::final_latches = options->final_latches ? final_latches.c_str() : nullptr;
+  bench_detail::final_latches = options.final_latches ? final_latches.c_str() : nullptr;
   bench_detail::end_report = report.get();
-  int exit_code = RunOnTerminal(program, card, *clock, run, nullptr, bench_detail::AtSignal);
-  if (options->final_latches &&
+  int exit_code = face(static_cast<Ports&>(card), *clock, bench_detail::AtSignal);
+  if (options.final_latches &&
       !WriteFinalLatches(final_latches.c_str(), card.latch_a(), card.latch_b(), card.latch_c())) {
     Refuse(program, "cannot write the final latches to '" + final_latches + "'", 1);
     if (exit_code == 0) exit_code = 1;
   }
   card.SetLinesListener(nullptr);
   if (trace_file.is_open() && !trace_file.flush()) {
-    Refuse(program, "--trace: cannot write '" + options->trace->string() + "'", 1);
+    Refuse(program, "--trace: cannot write '" + options.trace->string() + "'", 1);
     if (exit_code == 0) exit_code = 1;
   }
   // The terminal is given back by now, so the faults can be told, one line per kind, and the
@@ -222,6 +218,21 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
     exit_code = 1;
   }
   return exit_code;
+}
+
+// Runs `run` full screen on the bench the arguments describe; its result is the exit code,
+// unless an option or a chip image failed.
+template <typename Run>
+int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run run) {
+  const char* program = info.name;
+  if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv, info)) {
+    return *answered;
+  }
+  const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
+  if (!options) return Refuse(program, options.message(), 2);
+  return WithBench(program, *options, [&](Ports& card, Clock& clock, void (*at_signal)()) {
+    return RunOnTerminal(program, card, clock, run, nullptr, at_signal);
+  });
 }
 
 }  // namespace kavor::app

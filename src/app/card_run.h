@@ -1,7 +1,8 @@
-// What the programs on the real card share: they answer --help and --version, take no other
-// arguments, take the card's I/O ports, give up every privilege, leave a guardian process
-// holding the ports (hardware/card_guardian.h), then run on the terminal. When the ports
-// cannot be had they say so in one line on standard error, before any screen is drawn.
+// What the programs on the real card share: they take the card's I/O ports, give up every
+// privilege, leave a guardian process holding the ports (hardware/card_guardian.h), then run
+// on the terminal or the command line. When the ports cannot be had they say so in one line
+// on standard error, before any screen is drawn. The full-screen programs answer --help and
+// --version and take no other arguments.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include "card/end_idle.h"
 #include "card/registers.h"
 #include "hardware/card_guardian.h"
+#include "hardware/clock.h"
+#include "hardware/ports.h"
 #include "hardware/real_clock.h"
 #include "hardware/x86_ports.h"
 #include "system/dev_mem.h"
@@ -23,9 +26,36 @@ namespace kavor::app {
 // Whether the program reads the machine's first megabyte outside the buffer (move and compare).
 enum class MachineMemory { kNotUsed, kFromDevMem };
 
-// Runs `run` on the real card; its result is the exit code. With kFromDevMem, /dev/mem is
-// opened read-only while the start-up rights are still held; refused, that memory reads as
-// zero.
+// Takes the card's I/O ports and, with kFromDevMem, opens /dev/mem read-only while the
+// start-up rights are still held (refused, that memory reads as zero); gives up every
+// privilege, leaves the guardian behind, then runs `face(ports, clock, system_memory)` in the
+// guardian's child, whose result is the exit code. When the ports, the privileges or the
+// guardian cannot be had, says so in one line and ends with `failure_exit`. Every program on
+// the real card comes through here.
+template <typename Face>
+int WithCardPorts(const char* program, Face face, MachineMemory machine_memory,
+                  int failure_exit = 1) {
+  const Result<std::unique_ptr<X86Ports>> ports = X86Ports::Open();
+  if (!ports) return Refuse(program, ports.message(), failure_exit);
+  Result<std::unique_ptr<DevMem>> dev_mem =
+      machine_memory == MachineMemory::kFromDevMem ? DevMem::Open() : Failure{"not used"};
+  const SystemMemory* system_memory = dev_mem ? dev_mem->get() : nullptr;
+  if (const Status dropped = DropPrivileges(); !dropped) {
+    return Refuse(program, dropped.message(), failure_exit);
+  }
+
+  // The guardian keeps the ports and the terminal's settings, and nothing else; the program
+  // goes on in its child.
+  Result<std::unique_ptr<Ports>> guarded =
+      StartCardGuardian(**ports, kEndIdleWrites, {kCardBase + kControlAOffset, kVppSwitch},
+                        [&dev_mem] { dev_mem = Failure{"held by the program"}; });
+  if (!guarded) return Refuse(program, guarded.message(), failure_exit);
+
+  RealClock clock;
+  return face(static_cast<Ports&>(**guarded), static_cast<Clock&>(clock), system_memory);
+}
+
+// Runs `run` on the real card, full screen on the terminal; its result is the exit code.
 template <typename Run>
 int RunOnCard(const ProgramInfo& info, int argc, const char* const* argv, Run run,
               MachineMemory machine_memory = MachineMemory::kNotUsed) {
@@ -36,25 +66,12 @@ int RunOnCard(const ProgramInfo& info, int argc, const char* const* argv, Run ru
   if (argc > 1) {
     return Refuse(program, "takes no arguments (see " + std::string(program) + " --help)", 2);
   }
-
-  const Result<std::unique_ptr<X86Ports>> ports = X86Ports::Open();
-  if (!ports) return Refuse(program, ports.message(), 1);
-  Result<std::unique_ptr<DevMem>> dev_mem =
-      machine_memory == MachineMemory::kFromDevMem ? DevMem::Open() : Failure{"not used"};
-  const SystemMemory* system_memory = dev_mem ? dev_mem->get() : nullptr;
-  if (const Status dropped = DropPrivileges(); !dropped) {
-    return Refuse(program, dropped.message(), 1);
-  }
-
-  // The guardian keeps the ports and the terminal's settings, and nothing else; the program
-  // goes on in its child.
-  Result<std::unique_ptr<Ports>> guarded =
-      StartCardGuardian(**ports, kEndIdleWrites, {kCardBase + kControlAOffset, kVppSwitch},
-                        [&dev_mem] { dev_mem = Failure{"held by the program"}; });
-  if (!guarded) return Refuse(program, guarded.message(), 1);
-
-  RealClock clock;
-  return RunOnTerminal(program, **guarded, clock, run, system_memory);
+  return WithCardPorts(
+      program,
+      [&](Ports& ports, Clock& clock, const SystemMemory* system_memory) {
+        return RunOnTerminal(program, ports, clock, run, system_memory);
+      },
+      machine_memory);
 }
 
 }  // namespace kavor::app

@@ -1,8 +1,7 @@
 #include "ops/blank_check.h"
 
-#include "card/card.h"
+#include "engine/passes.h"
 #include "ops/device_common.h"
-#include "types/catalogue.h"
 #include "ui/frame.h"
 
 namespace kavor {
@@ -18,36 +17,22 @@ void BlankCheckPass(Context& c) {
 
 // The pass reads the card only, so a range that passes the buffer's end is no concern here.
 void BlankCheck(Context& c) {
-  RunDeviceOperation(c, {"Blank check: ", 9, false, BlankCheckPass});
+  RunDeviceOperation(
+      c,
+      {.title = "Blank check: ", .title_column = 9, .walks_buffer = false, .pass = BlankCheckPass});
 }
 
 bool BlankCheckGang(Context& c) {
-  GlobalState& s = c.state;
   ShowPleaseWait(c);
   c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write("Blank checking...");
-  bool all_blank = true;
-  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
-    BlankCheckSocket(c);
-    all_blank = all_blank && s.Valid;
-    WriteResultRow(c);
-  }
-  return all_blank;
+  ResultRows rows(c);
+  return CheckGang(c, std::nullopt, rows).all_ok;
 }
 
 void BlankCheckSocket(Context& c) {
-  GlobalState& s = c.state;
-  s.Valid = true;
-  s.ErrorCount = 0;
-  StartSocketRead(c, s.SocketNumber);
-  for (; s.Address <= s.EpromEnd; ++s.Address) {
-    if (ReadData(c) != kErased) {
-      s.Valid = false;
-      ++s.ErrorCount;
-    }
-    NextAddress(c);
-  }
-  ReleaseCard(c);
+  PassObserver unobserved;
+  CheckSocket(c, std::nullopt, unobserved);
 }
 
 }  // namespace kavor

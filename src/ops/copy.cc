@@ -10,11 +10,16 @@ namespace kavor {
 namespace {
 
 // The master is read as Read reads socket 1: the bytes into the buffer, the sum in CheckSum.
-constexpr DeviceOperation kMasterRead{"Copy Eprom :", 9, true, ReadPass};
+constexpr DeviceOperation kMasterRead{
+    .title = "Copy Eprom :", .title_column = 9, .walks_buffer = true, .pass = ReadPass};
 constexpr PromptOptions kMasterPrompt{.text = "Put  Master  Eprom  (Yes/<ESC>)?",
                                       .offers_set = false};
 
-constexpr DeviceOperation kCopy{"Copy Eprom :", 9, true, ProgramAndVerify, AutoBlankCheck};
+constexpr DeviceOperation kCopy{.title = "Copy Eprom :",
+                                .title_column = 9,
+                                .walks_buffer = true,
+                                .pass = ProgramAndVerify,
+                                .auto_check = AutoBlankCheck};
 constexpr PromptOptions kCopyPrompt{.text = "Put Copy Eprom (Auto/Yes/<ESC>)?",
                                     .place = kStatusPlace,
                                     .blanks_before = 18,

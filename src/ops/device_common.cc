@@ -3,7 +3,6 @@
 #include <string>
 
 #include "buffer/buffer_range.h"
-#include "card/card.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
 #include "ui/keys.h"
@@ -90,19 +89,6 @@ void RefuseBufferEnd(Context& c) {
   c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write(kBufferEndMessage);
   c.screen().Put(Screen::kBell);
-}
-
-void StartSocketRead(Context& c, int socket) {
-  GlobalState& s = c.state;
-  BeginRead(c);
-  s.Socket = static_cast<int16_t>(socket);
-  SelectSocket(c);
-  StepToEpromStart(c);
-}
-
-void StepToEpromStart(Context& c) {
-  GlobalState& s = c.state;
-  for (s.Address = 0; s.Address < s.EpromStart; ++s.Address) NextAddress(c);
 }
 
 void WriteResultRow(Context& c) {

@@ -1,10 +1,12 @@
 // What the device operations share: the run of an operation inside the status panel (title,
-// ready prompt, one pass per Y or S until Esc), the start of a socket read, the per-socket
-// result row and the refusal of a range that does not fit the buffer.
+// ready prompt, one pass per Y or S until Esc), the per-socket result row and the refusal of
+// a range that does not fit the buffer. The card work of the passes is the engine's.
 #pragma once
 
 #include <string_view>
 
+#include "engine/observer.h"
+#include "engine/passes.h"
 #include "state/context.h"
 #include "ui/frame.h"
 
@@ -50,16 +52,19 @@ bool RunFirstPass(Context& c, const DeviceOperation& operation, const PromptOpti
 void RefuseBufferEnd(Context& c);
 inline constexpr std::string_view kBufferEndMessage = "Range passes the buffer end";
 
-// Brings the counter of the socket with index `socket` (0 to 7) to EpromStart: BeginRead,
-// SelectSocket, then StepToEpromStart.
-void StartSocketRead(Context& c, int socket);
-// One NextAddress per address below EpromStart, from a counter at 0; Address ends at
-// EpromStart.
-void StepToEpromStart(Context& c);
-
 // The result row of socket SocketNumber + 1 at (4, 11 + SocketNumber): ok when Valid, else
 // the error text with ErrorCount and a bell.
 void WriteResultRow(Context& c);
+
+// The result row of each socket as the engine finishes checking it.
+class ResultRows : public PassObserver {
+ public:
+  explicit ResultRows(Context& c) : c_(c) {}
+  void OnSocketChecked(const GlobalState&) override { WriteResultRow(c_); }
+
+ private:
+  Context& c_;
+};
 
 // Blanks `count` columns of message row 19 from column 2, over the please-wait message.
 void ClearPleaseWait(Context& c, int count);

@@ -2,14 +2,9 @@
 
 #include <string>
 
-#include "buffer/walk.h"
-#include "card/card.h"
-#include "card/program_cycle.h"
-#include "card/type_config.h"
+#include "engine/passes.h"
 #include "ops/blank_check.h"
 #include "ops/device_common.h"
-#include "ops/verify.h"
-#include "types/catalogue.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
 
@@ -17,28 +12,36 @@ namespace kavor {
 
 namespace {
 
-// Whether the operator asked to stop: a key waiting is read, and only Esc counts.
-bool StopRequested(Context& c) {
-  return c.console.KeyPressed() && c.console.ReadKey() == Console::kEscape;
-}
+// The program pass on the panel: its lines when the voltage is on, the address every 16
+// bytes, Esc as the stop request (other keys swallowed), and the bell for a byte that never
+// read back.
+class ProgrammingScreen : public PassObserver {
+ public:
+  explicit ProgrammingScreen(Context& c) : c_(c) {}
 
-// Trial pulses until socket 1 reads DataByte back, then the closing pulse: false when the
-// byte never read back (the bell then sounds).
-bool ProgramDataByte(Context& c) {
-  GlobalState& s = c.state;
-  for (int pulses = 0; pulses < kMaxTrialPulses; ++pulses) {
-    WriteData(c, s.DataByte);
-    s.PulsePass = kTrialPulse;
-    ProgramByte(c);
-    if ((s.ReadBack & 0xFF) == s.DataByte) {
-      s.PulsePass = kClosingPulse;
-      ProgramByte(c);
-      return true;
+  bool StopRequested() override {
+    return c_.console.KeyPressed() && c_.console.ReadKey() == Console::kEscape;
+  }
+  void OnProgrammingStarted() override {
+    Screen& screen = c_.screen();
+    screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
+    screen.Write("programming...");
+    screen.GotoXY(kPleaseWaitPlace.column, kPleaseWaitPlace.row);
+    screen.Write("<Esc>= Break");
+  }
+  void OnByte(int32_t address) override {
+    if ((address & 0xF) == 0) {
+      c_.screen().GotoXY(kProgressPlace.column, kProgressPlace.row);
+      c_.screen().Write(FormatHex(address));
     }
   }
-  c.screen().Put(Screen::kBell);
-  return false;
-}
+  void OnByteProgrammed(int32_t, int, bool took) override {
+    if (!took) c_.screen().Put(Screen::kBell);
+  }
+
+ private:
+  Context& c_;
+};
 
 }  // namespace
 
@@ -49,31 +52,9 @@ bool AutoBlankCheck(Context& c) {
 }
 
 void ProgramPass(Context& c) {
-  GlobalState& s = c.state;
   Screen& screen = c.screen();
-  SeekBuffer(c, s.BufferStart);
-  s.BufferAddress = s.BufferStart;
-  ResetAddress(c);
-  EnterProgramMode(c);
-  bool stop = false;  // the operator's Esc, or a byte that would not program
-  StepToEpromStart(c);
-  screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
-  screen.Write("programming...");
-  screen.GotoXY(kPleaseWaitPlace.column, kPleaseWaitPlace.row);
-  screen.Write("<Esc>= Break");
-  for (; !stop && s.Address <= s.EpromEnd; ++s.Address) {
-    if ((s.Address & 0xF) == 0) {
-      screen.GotoXY(kProgressPlace.column, kProgressPlace.row);
-      screen.Write(FormatHex(s.Address));
-    }
-    if (StopRequested(c)) stop = true;
-    s.DataByte = WalkByte(c);
-    if (s.DataByte != kErased && !ProgramDataByte(c)) stop = true;
-    StepBuffer(c);
-    NextAddress(c);
-  }
-  s.Valid = stop;
-  VppOff(c);
+  ProgrammingScreen observer(c);
+  ProgramRange(c, observer);
   screen.GotoXY(kProgressPlace.column, kProgressPlace.row);
   screen.Write(std::string(5, ' '));
 }
@@ -83,10 +64,8 @@ void VerifyProgrammed(Context& c) {
   ShowPleaseWait(c);
   c.screen().GotoXY(kVerifyingPlace.column, kVerifyingPlace.row);
   c.screen().Write("Verifying.....");
-  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
-    VerifySocket(c, s.BufferAddress);
-    WriteResultRow(c);
-  }
+  ResultRows rows(c);
+  CheckGang(c, s.BufferAddress, rows);
 }
 
 void ProgramAndVerify(Context& c) {

@@ -2,12 +2,10 @@
 // against it, and the blank check that their A answer runs first.
 #pragma once
 
+#include "engine/passes.h"
 #include "state/context.h"
 
 namespace kavor {
-
-// A byte that has not read back after this many trial pulses stops the programming.
-inline constexpr int kMaxTrialPulses = 10;
 
 // The blank check of A: sockets 1 to GangSize, one result row each. When all are blank the
 // message rows are cleared and the result is true; otherwise the rows stay and nothing is

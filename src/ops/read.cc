@@ -1,8 +1,6 @@
 #include "ops/read.h"
 
-#include "buffer/check_sum.h"
-#include "buffer/walk.h"
-#include "card/card.h"
+#include "engine/passes.h"
 #include "ops/device_common.h"
 #include "ui/frame.h"
 #include "ui/hex.h"
@@ -14,7 +12,8 @@ void ReadEprom(Context& c) {
 }
 
 void ReadEprom(Context& c, PromptOptions options) {
-  RunDeviceOperation(c, {"Read :", 9, true, ReadPass}, options);
+  RunDeviceOperation(
+      c, {.title = "Read :", .title_column = 9, .walks_buffer = true, .pass = ReadPass}, options);
 }
 
 void ReadPass(Context& c) {
@@ -23,21 +22,12 @@ void ReadPass(Context& c) {
   ShowPleaseWait(c);
   screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
   screen.Write("Read...");
-  SeekBuffer(c, s.BufferStart);
-  int32_t sum = 0;
-  StartSocketRead(c, 0);
-  while (s.Address <= s.EpromEnd) {
-    SetWalkByte(c, ReadData(c));
-    sum = AddToCheckSum(sum, ReadData(c));
-    ++s.Address;
-    StepBuffer(c);
-    NextAddress(c);
-  }
-  ReleaseCard(c);
+  PassObserver unobserved;
+  const ReadEnd read = ReadRange(c, unobserved);
   screen.GotoXY(kReadOkPlace.column, kReadOkPlace.row);
   screen.Write("OK!");
   ClearPleaseWait(c, 15);
-  s.CheckSum = sum;
+  s.CheckSum = read.check_sum;
   screen.GotoXY(kCheckSumField.column, kCheckSumField.row);
   screen.Write(FormatHex(s.CheckSum));
 }

@@ -1,7 +1,6 @@
 #include "ops/verify.h"
 
-#include "buffer/walk.h"
-#include "card/card.h"
+#include "engine/passes.h"
 #include "ops/device_common.h"
 #include "ui/frame.h"
 
@@ -9,16 +8,25 @@ namespace kavor {
 
 namespace {
 
+// Each socket's result row, over the please-wait message's place cleared.
+class VerifyRows : public PassObserver {
+ public:
+  explicit VerifyRows(Context& c) : c_(c) {}
+  void OnSocketChecked(const GlobalState&) override {
+    ClearPleaseWait(c_, 19);
+    WriteResultRow(c_);
+  }
+
+ private:
+  Context& c_;
+};
+
 void VerifyPass(Context& c) {
-  GlobalState& s = c.state;
   ShowPleaseWait(c);
   c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write("Verifying....");
-  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
-    VerifySocket(c, s.BufferStart);
-    ClearPleaseWait(c, 19);
-    WriteResultRow(c);
-  }
+  VerifyRows rows(c);
+  CheckGang(c, c.state.BufferStart, rows);
 }
 
 }  // namespace
@@ -28,24 +36,14 @@ void VerifyEprom(Context& c) {
 }
 
 void VerifyEprom(Context& c, PromptOptions options) {
-  RunDeviceOperation(c, {"Verify :", 8, true, VerifyPass}, options);
+  RunDeviceOperation(
+      c, {.title = "Verify :", .title_column = 8, .walks_buffer = true, .pass = VerifyPass},
+      options);
 }
 
 void VerifySocket(Context& c, int32_t buffer_start) {
-  GlobalState& s = c.state;
-  SeekBuffer(c, buffer_start);
-  s.Valid = true;
-  s.ErrorCount = 0;
-  StartSocketRead(c, s.SocketNumber);
-  for (; s.Address <= s.EpromEnd; ++s.Address) {
-    if (ReadData(c) != WalkByte(c)) {
-      s.Valid = false;
-      ++s.ErrorCount;
-    }
-    StepBuffer(c);
-    NextAddress(c);
-  }
-  ReleaseCard(c);
+  PassObserver unobserved;
+  CheckSocket(c, buffer_start, unobserved);
 }
 
 }  // namespace kavor

@@ -6,7 +6,12 @@
 namespace kavor {
 
 void WriteEprom(Context& c) {
-  RunDeviceOperation(c, {"Write Eprom :", 9, true, ProgramAndVerify, AutoBlankCheck},
+  RunDeviceOperation(c,
+                     {.title = "Write Eprom :",
+                      .title_column = 9,
+                      .walks_buffer = true,
+                      .pass = ProgramAndVerify,
+                      .auto_check = AutoBlankCheck},
                      {.text = "Ready (Auto/Yes/Set/<ESC>)?", .blanks_before = 20});
 }
 

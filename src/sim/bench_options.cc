@@ -224,6 +224,18 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
   return options;
 }
 
+BenchArgument ClassifyBenchArgument(std::string_view argument) {
+  const size_t equals = argument.find('=');
+  const std::string_view name = argument.substr(0, equals);
+  for (const OptionRow& row : kOptions) {
+    if (row.name != name) continue;
+    return row.value_name.empty() || equals != std::string_view::npos
+               ? BenchArgument::kWhole
+               : BenchArgument::kValueFollows;
+  }
+  return BenchArgument::kNotBench;
+}
+
 fs::path SocketImagePath(const fs::path& dir, int socket) {
   return dir / ("socket" + std::to_string(socket) + ".bin");
 }

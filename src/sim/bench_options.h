@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sim/sim_card.h"
 #include "system/result.h"
@@ -48,6 +49,12 @@ struct BenchOptions {
 // or new files in a folder that can be written. A value may follow its option or be joined to
 // it by '='; an option given twice is refused. A fault is told in one line.
 Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
+
+// What an argument is to the bench: none of its options, a whole option (a flag, or one with
+// its value after '='), or an option whose value is the next argument. For programs that take
+// the bench options among arguments of their own.
+enum class BenchArgument { kNotBench, kWhole, kValueFollows };
+BenchArgument ClassifyBenchArgument(std::string_view argument);
 
 // One line per option, for --help.
 std::string BenchOptionsUsage();

@@ -1,0 +1,307 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "buffer/walk.h"
+#include "card/card.h"
+#include "card/registers.h"
+#include "cli/figures.h"
+#include "cli/image_files.h"
+#include "cli/outcome.h"
+#include "cli/progress.h"
+#include "cli/report.h"
+#include "cli/run.h"
+#include "cli/tray.h"
+#include "cli/type_names.h"
+#include "engine/passes.h"
+#include "formats/address_text.h"
+#include "formats/file_formats.h"
+#include "system/pc_memory.h"
+#include "typeselect/select.h"
+
+namespace kavor::cli {
+
+namespace {
+
+// The run's observer: progress on the bar, the stop request from the source, the differences
+// of a check into the bytes each socket read, each programmed byte into the histogram.
+class RunObserver : public PassObserver {
+ public:
+  RunObserver(ProgressBar& bar, StopSource stop, int32_t first)
+      : bar_(bar), stop_(stop), first_(first) {}
+
+  // A gang check against `expected` (of the range): each socket's bytes start as expected
+  // and take each difference; the bar runs over the gang.
+  void Check(std::vector<std::vector<uint8_t>>& read, const std::vector<uint8_t>& expected,
+             int gang) {
+    read.assign(static_cast<size_t>(gang), expected);
+    read_ = &read;
+    program_ = nullptr;
+    done_before_ = 0;
+    range_bytes_ = static_cast<int32_t>(expected.size());
+  }
+  void Program(ProgramOutcome& program) {
+    read_ = nullptr;
+    program_ = &program;
+    done_before_ = 0;
+  }
+  void Read(int read_before, int32_t range_bytes) {
+    read_ = nullptr;
+    program_ = nullptr;
+    done_before_ = static_cast<int64_t>(read_before) * range_bytes;
+  }
+
+  bool StopRequested() override { return stop_ != nullptr && stop_(); }
+  void OnByte(int32_t address) override {
+    const int64_t done = done_before_ + (address - first_) + 1;
+    if ((done & 0xFF) == 0) bar_.Step(done);
+  }
+  void OnDifference(int socket, int32_t address, uint8_t, uint8_t read) override {
+    if (read_ != nullptr) (*read_)[static_cast<size_t>(socket)][address - first_] = read;
+  }
+  void OnSocketChecked(const GlobalState&) override { done_before_ += range_bytes_; }
+  void OnByteProgrammed(int32_t address, int trial_pulses, bool took) override {
+    if (program_ == nullptr) return;
+    if (took) {
+      program_->histogram.RecordTook(trial_pulses);
+    } else {
+      program_->histogram.RecordNeverTook();
+      program_->never_took.push_back(address);
+    }
+  }
+
+ private:
+  ProgressBar& bar_;
+  StopSource stop_;
+  int32_t first_;
+  std::vector<std::vector<uint8_t>>* read_ = nullptr;
+  ProgramOutcome* program_ = nullptr;
+  int64_t done_before_ = 0;
+  int32_t range_bytes_ = 0;
+};
+
+// One run of a command on the card set up for it.
+class ChipRun {
+ public:
+  ChipRun(Context& c, const Request& r, Streams& io, StopSource stop)
+      : c_(c),
+        s_(c.state),
+        r_(r),
+        bar_(io.err, io.progress_shown),
+        observer_(bar_, stop, s_.EpromStart) {}
+
+  RunOutcome Run(const std::vector<uint8_t>& image) {
+    RunOutcome outcome;
+    outcome.command = r_.command;
+    outcome.type = TypeNameOf(s_.TypeIndex);
+    outcome.range = {s_.EpromStart, s_.EpromEnd};
+    switch (r_.command) {
+      case Command::kRead:
+        outcome.read = ReadChip(outcome);
+        break;
+      case Command::kBlank:
+        Check("blank check", std::nullopt, outcome.blank, outcome);
+        break;
+      case Command::kVerify:
+        PutIntoBuffer(image);
+        Check("verify", s_.BufferStart, outcome.verify, outcome);
+        break;
+      case Command::kWrite:
+        PutIntoBuffer(image);
+        Write(outcome);
+        break;
+      case Command::kTypes:
+        break;
+    }
+    return outcome;
+  }
+
+ private:
+  int32_t RangeBytes() const { return s_.EpromEnd - s_.EpromStart + 1; }
+
+  void PutIntoBuffer(const std::vector<uint8_t>& image) {
+    MemoryBuffer& buffer = c_.memory.buffer();
+    for (size_t i = 0; i < image.size(); ++i) {
+      buffer.Set(s_.BufferStart + static_cast<int32_t>(i), image[i]);
+    }
+  }
+
+  // Notes that a stop request ended the pass `label` before Address.
+  void Stopped(const std::string& label, RunOutcome& outcome) const {
+    outcome.stopped = true;
+    outcome.stopped_in = label;
+    outcome.stopped_at = s_.Address;
+  }
+
+  // Checks the gang against the buffer from `buffer_start`, or against FFh: each socket checked
+  // to the end is compared with what was expected of it.
+  void Check(const std::string& label, std::optional<int32_t> buffer_start,
+             std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
+    std::vector<uint8_t> expected(static_cast<size_t>(RangeBytes()), 0xFF);
+    if (buffer_start) {
+      for (size_t i = 0; i < expected.size(); ++i) {
+        expected[i] = c_.memory.buffer().Get(*buffer_start + static_cast<int32_t>(i));
+      }
+    }
+    std::vector<std::vector<uint8_t>> read;
+    observer_.Check(read, expected, s_.GangSize);
+    bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * s_.GangSize);
+    const GangEnd end = CheckGang(c_, buffer_start, observer_);
+    bar_.End();
+    if (!end.completed) Stopped(label, outcome);
+    // The socket a stop cut short is not compared; those after it were not read.
+    const int checked = end.completed ? s_.GangSize : s_.SocketNumber;
+    sockets.assign(s_.GangSize, SocketOutcome{});
+    for (int i = 0; i < s_.GangSize; ++i) {
+      SocketOutcome& socket = sockets[static_cast<size_t>(i)];
+      socket.socket = i + 1;
+      socket.checked = i < checked;
+      if (!socket.checked) continue;
+      const auto first = static_cast<uint32_t>(s_.EpromStart);
+      socket.comparison = buffer_start ? CompareBytes(expected, read[static_cast<size_t>(i)], first)
+                                       : CompareBlank(read[static_cast<size_t>(i)], first);
+    }
+  }
+
+  void Write(RunOutcome& outcome) {
+    if (!r_.no_blank_check) {
+      Check("blank check", std::nullopt, outcome.blank, outcome);
+      if (outcome.stopped) return;
+      for (const SocketOutcome& socket : outcome.blank) {
+        if (!socket.ok()) return;  // nothing is programmed on a gang that is not blank
+      }
+    }
+    ProgramOutcome& program = outcome.program.emplace();
+    observer_.Program(program);
+    bar_.Begin("programming", RangeBytes());
+    const int64_t start_ns = c_.clock.NowNs();
+    program.end = ProgramRange(c_, observer_);
+    program.seconds = static_cast<double>(c_.clock.NowNs() - start_ns) / 1e9;
+    bar_.End();
+    if (program.end == ProgramEnd::kStopped) return Stopped("programming", outcome);
+    Check("verify", s_.BufferAddress, outcome.verify, outcome);
+  }
+
+  ReadOutcome ReadChip(RunOutcome& outcome) {
+    ReadOutcome read;
+    read.reads = r_.repeat;
+    std::vector<std::vector<uint8_t>> readings;
+    bar_.Begin("read", static_cast<int64_t>(RangeBytes()) * r_.repeat);
+    for (int n = 0; n < r_.repeat && !outcome.stopped; ++n) {
+      observer_.Read(n, RangeBytes());
+      if (!ReadRange(c_, observer_).completed) Stopped("read", outcome);
+      std::vector<uint8_t>& bytes = readings.emplace_back();
+      for (int32_t a = 0; a < s_.Address - s_.EpromStart; ++a) {
+        bytes.push_back(c_.memory.buffer().Get(s_.BufferStart + a));
+      }
+    }
+    bar_.End();
+    read.completed = !outcome.stopped;
+    Majority(readings, s_.EpromStart, read);
+    return read;
+  }
+
+  Context& c_;
+  GlobalState& s_;
+  const Request& r_;
+  ProgressBar bar_;
+  RunObserver observer_;
+};
+
+// The idle latches, however the runs ended: the voltages off first, then every socket off,
+// then the outputs and the data drive, so that no socket is enabled in between.
+void LeaveCardIdle(Context& c) {
+  WriteLatch(c, Latch::kA, kIdleA);
+  WriteLatch(c, Latch::kC, kIdleC);
+  WriteLatch(c, Latch::kB, kIdleB);
+}
+
+// The runs of a request, one per gang with --tray: each reported, and the exit status.
+int RunTray(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
+            StopSource stop) {
+  Tray tray(io, r);
+  for (;;) {
+    ChipRun run(c, r, io, stop);
+    RunOutcome outcome = run.Run(image);
+    if (r.command == Command::kRead && r.output && !outcome.stopped) {
+      if (std::optional<std::string> failed =
+              SaveRangeImage(*r.output, r.format, c.state.EpromStart, outcome.read->bytes)) {
+        outcome.failure = *failed;
+      }
+    }
+    Report(outcome, r, io);
+    tray.Count(outcome);
+    if (outcome.stopped) return tray.Finish(kExitStopped);
+    if (outcome.failure) return tray.Finish(kExitFailure);
+    if (!r.tray || !tray.AskForNextGang()) break;
+  }
+  // Ctrl-C at the tray's prompt ends the tray as it ends a run.
+  return tray.Finish(stop != nullptr && stop() ? std::optional<int>(kExitStopped) : std::nullopt);
+}
+
+}  // namespace
+
+int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
+  const std::optional<char> key = TypeKeyOf(r.type);
+  if (!key) {
+    io.err << "kavor: unknown type '" << r.type << "' (kavor types lists them)\n";
+    return kExitUsage;
+  }
+  const int32_t top = TypeTopOf(*key);
+  const AddressRange range = r.range.value_or(AddressRange{0, top});
+  if (range.last > top) {
+    io.err << "kavor: the range " << AddressText(static_cast<uint32_t>(range.first)) << "-"
+           << AddressText(static_cast<uint32_t>(range.last)) << " passes the chip's last address "
+           << AddressText(static_cast<uint32_t>(top)) << "\n";
+    return kExitUsage;
+  }
+  if (r.format) {
+    const bool known = r.command == Command::kRead ? OutputFormatNamed(*r.format).has_value()
+                                                   : InputFormatNamed(*r.format).has_value();
+    if (!known) {
+      io.err << "kavor: --format " << *r.format << ": no such format (see kavor --help)\n";
+      return kExitUsage;
+    }
+  }
+  std::vector<uint8_t> image;
+  if (r.command == Command::kVerify || r.command == Command::kWrite) {
+    RangeImage loaded = LoadRangeImage(r.file, r.format, range, r.offset, top);
+    if (loaded.refusal) {
+      io.err << "kavor: " << loaded.refusal->message << "\n";
+      return loaded.refusal->exit_code;
+    }
+    image = std::move(loaded.bytes);
+  }
+
+  InitCard(c);
+  if (!CardAnswers(c)) {
+    io.err << "kavor: the card does not answer at the I/O ports 390h-398h\n";
+    return kExitFailure;
+  }
+  return RunOnBroughtUpCard(c, r, image, io, stop);
+}
+
+int RunOnBroughtUpCard(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
+                       StopSource stop) {
+  GlobalState& s = c.state;
+  const std::optional<char> named = TypeKeyOf(r.type);
+  if (!named) return kExitUsage;
+  const char key = *named;
+  const AddressRange range = r.range.value_or(AddressRange{0, TypeTopOf(key)});
+  s.BufferSegment = kLowerBankSegment;
+  s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
+  s.GangSize = static_cast<uint16_t>(r.command == Command::kRead ? 1 : r.gang);
+  s.Key = static_cast<uint8_t>(key);
+  ApplyEpromType(c);
+  // The pulse length of the speed, as the banner sets it for the screens: half at Fast.
+  s.SpeedPulse = static_cast<int16_t>(r.fast ? s.BasePulse / 2 : s.BasePulse);
+  s.EpromStart = range.first;
+  s.EpromEnd = range.last;
+  s.BufferStart = range.first;  // buffer address = EPROM address: every chip fits the buffer
+
+  const int exit_code = RunTray(c, r, image, io, stop);
+  LeaveCardIdle(c);
+  return exit_code;
+}
+
+}  // namespace kavor::cli

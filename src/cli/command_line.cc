@@ -1,0 +1,184 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#ifndef KAVOR_README
+#define KAVOR_README "README.md"
+#endif
+
+namespace kavor::cli {
+
+namespace {
+
+// The examples of --help: a command line and what it does.
+constexpr std::pair<const char*, const char*> kExamples[] = {
+    {"types", "the fifteen types"},
+    {"read -t 27C256 -o chip.bin", "read a 27256A into a raw file"},
+    {"read -t 2764 --repeat 5 -o rom.hex", "five reads, the majority of each bit"},
+    {"blank -t 2716 -g 4", "blank-check four 2716 at once"},
+    {"verify -t 27512 -g 2 rom.s19", "compare two chips with a file"},
+    {"write -t 27C256 -g 4 --tray rom.hex", "program gang after gang of four"},
+    {"write -t 2764A --range 1000-1FFF --offset=-F000 part.hex", ""},
+};
+
+std::string Examples(const std::string& program) {
+  std::string text = "Examples:\n";
+  for (const auto& [command, meaning] : kExamples) {
+    std::string line = "  " + program + " " + command;
+    if (*meaning != '\0') {
+      line.resize(std::max<size_t>(line.size() + 2, 50), ' ');
+      line += meaning;
+    }
+    text += line + "\n";
+  }
+  return text +
+         "Addresses, ranges and offsets are hex. Exit status: 0 every socket ok; 1 a socket not\n"
+         "blank, differing, or a byte that never took; 2 bad usage (also data outside the chip\n"
+         "or the range); 3 the card, a file or the system failed.\n"
+         "\nThe manual page: man " +
+         program +
+         "\nThe commands and the bench at length: " KAVOR_README " (\"The command line\").\n";
+}
+
+// The options every chip command has.
+void AddChipOptions(CLI::App& command, Request& r, std::string& range, bool gang) {
+  command.add_option("-t,--type", r.type, "EPROM type: a name of the type list or its key")
+      ->type_name("TYPE")
+      ->required();
+  if (gang) {
+    command.add_option("-g,--gang", r.gang, "sockets 1 to N at once, N from 1 to 4 (default 1)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 4));
+  }
+  command.add_option("--range", range, "EPROM addresses A-B, hex, inclusive (default: the chip)")
+      ->type_name("A-B");
+  command.add_flag("--json", r.json, "the report as one JSON object per run on stdout");
+  command.add_flag("-q,--quiet", r.quiet, "no report and no progress, only the exit status");
+}
+
+void AddFileOptions(CLI::App& command, Request& r, std::string& offset) {
+  command
+      .add_option("--offset", offset,
+                  "hex, may be negative (--offset=-100): file address + OFF = EPROM address")
+      ->type_name("OFF");
+  command
+      .add_option("--format", r.format,
+                  "the file's format instead of a guess: raw, ihex, srec or another SRecord "
+                  "knows")
+      ->type_name("FORMAT");
+  command.add_option("FILE", r.file, "the image file")->type_name("FILE")->required();
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (signed_value && !digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits.remove_prefix(2);
+  }
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  uint32_t value = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (error != std::errc() || end != digits.data() + digits.size() || value > 0x7FFFFFFF) {
+    return std::nullopt;
+  }
+  const int32_t number = static_cast<int32_t>(value);
+  return negative ? -number : number;
+}
+
+std::optional<AddressRange> ParseAddressRange(const std::string& text) {
+  const size_t dash = text.find('-');
+  if (dash == std::string::npos) return std::nullopt;
+  const std::optional<int32_t> first = ParseHexNumber(text.substr(0, dash), false);
+  const std::optional<int32_t> last = ParseHexNumber(text.substr(dash + 1), false);
+  if (!first || !last || *first > *last) return std::nullopt;
+  return AddressRange{*first, *last};
+}
+
+Parsed ParseCommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& more_options, const std::string& version,
+                        std::ostream& out, std::ostream& err) {
+  Request r;
+  std::string range, offset;
+  CLI::App app(
+      "Programs, reads, blank-checks and verifies EPROMs on the KAVOR card, one to "
+      "four at once,\nfrom and to raw, Intel HEX and S-record files.",
+      program);
+  app.require_subcommand(1);
+  app.set_version_flag("--version", program + " (KAVOR EPROM programmer) " + version);
+  std::string footer = Examples(program);
+  if (!more_options.empty())
+    footer = "Bench options (before or after the command):\n" + more_options + "\n" + footer;
+  app.footer(footer);
+
+  CLI::App* types = app.add_subcommand("types", "list the fifteen EPROM types");
+  types->add_flag("--json", r.json, "the list as JSON on stdout");
+  CLI::App* read = app.add_subcommand("read", "read socket 1, report its sums, save it");
+  AddChipOptions(*read, r, range, false);
+  read->add_option("-o,--output", r.output,
+                   "write what was read to FILE (format by extension or --format)")
+      ->type_name("FILE");
+  read->add_option("--format", r.format, "the output format: raw, ihex or srec")
+      ->type_name("FORMAT");
+  read->add_option("--repeat", r.repeat, "read N times (odd, 3 or more), keep each bit's majority")
+      ->type_name("N")
+      ->check(CLI::Range(3, 99));
+  CLI::App* blank = app.add_subcommand("blank", "check that every byte of sockets 1 to N is FFh");
+  AddChipOptions(*blank, r, range, true);
+  blank->add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+  CLI::App* verify = app.add_subcommand("verify", "compare sockets 1 to N with a file");
+  AddChipOptions(*verify, r, range, true);
+  AddFileOptions(*verify, r, offset);
+  verify->add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+  CLI::App* write = app.add_subcommand("write", "blank-check, program and verify sockets 1 to N");
+  AddChipOptions(*write, r, range, true);
+  AddFileOptions(*write, r, offset);
+  write->add_flag("--fast", r.fast, "the Fast pulses (half the Normal length)");
+  write->add_flag("--no-blank-check", r.no_blank_check, "program without the blank check");
+  write->add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+    if (r.repeat != 1 && r.repeat % 2 == 0) {
+      throw CLI::ValidationError("--repeat", "N must be odd, so that every bit has a majority");
+    }
+    if (!range.empty()) {
+      r.range = ParseAddressRange(range);
+      if (!r.range) throw CLI::ValidationError("--range", "needs A-B, hex, A not above B");
+    }
+    if (!offset.empty()) {
+      const std::optional<int32_t> parsed = ParseHexNumber(offset, true);
+      if (!parsed) throw CLI::ValidationError("--offset", "needs a hex number, '-' allowed");
+      r.offset = *parsed;
+    }
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return {std::nullopt, kExitOk};
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return {std::nullopt, kExitOk};
+  } catch (const CLI::ParseError& e) {
+    err << program << ": " << e.what() << " (see " << program << " --help)\n";
+    return {std::nullopt, kExitUsage};
+  }
+  const CLI::App* chosen = app.get_subcommands().front();
+  const std::string name = chosen->get_name();
+  if (name == "types") r.command = Command::kTypes;
+  if (name == "read") r.command = Command::kRead;
+  if (name == "blank") r.command = Command::kBlank;
+  if (name == "verify") r.command = Command::kVerify;
+  if (name == "write") r.command = Command::kWrite;
+  return {r, kExitOk};
+}
+
+}  // namespace kavor::cli

@@ -1,0 +1,32 @@
+// The command line of kavor and kavor-sim: the commands and their options (CLI11), --help
+// with examples and --version.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/request.h"
+
+namespace kavor::cli {
+
+// How a command line was taken: a request to run, or the exit status of an answer already
+// given (--help and --version: 0; bad usage: 2, told on `err`).
+struct Parsed {
+  std::optional<Request> request;
+  int exit_code = kExitOk;
+};
+
+// `program` is the name the program is called by; `more_options` (one line per option) is
+// shown in --help after the program's own, for the bench options of kavor-sim.
+Parsed ParseCommandLine(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& more_options, const std::string& version,
+                        std::ostream& out, std::ostream& err);
+
+// A hex number of at most eight digits, with an optional leading '-' when `signed_value`.
+std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value);
+// "A-B": two hex EPROM addresses, the first not above the second.
+std::optional<AddressRange> ParseAddressRange(const std::string& text);
+
+}  // namespace kavor::cli

@@ -1,0 +1,47 @@
+#include "cli/image_files.h"
+
+#include <variant>
+
+#include "formats/file_formats.h"
+#include "formats/image.h"
+#include "formats/placement.h"
+#include "formats/write_file.h"
+
+namespace kavor::cli {
+
+RangeImage LoadRangeImage(const std::string& file, const std::optional<std::string>& format,
+                          AddressRange range, int32_t offset, int32_t chip_top) {
+  RangeImage image;
+  const EpromRange eprom{static_cast<uint32_t>(range.first), static_cast<uint32_t>(range.last)};
+  PlacedLoad loaded = LoadIntoRange(file, format.value_or(std::string()), offset, eprom,
+                                    static_cast<uint32_t>(chip_top) + 1);
+  if (const LoadFailure* failure = std::get_if<LoadFailure>(&loaded)) {
+    image.refusal = ImageRefusal{failure->message,
+                                 failure->fault == LoadFault::kOutside ? kExitUsage : kExitFailure};
+    return image;
+  }
+  image.bytes = std::move(std::get<PlacedFile>(loaded).bytes);
+  return image;
+}
+
+std::optional<std::string> SaveRangeImage(const std::string& file,
+                                          const std::optional<std::string>& format, int32_t first,
+                                          const std::vector<uint8_t>& bytes) {
+  OutputFormat output = OutputFormatForPath(file);
+  if (format) {
+    const std::optional<OutputFormat> named = OutputFormatNamed(*format);
+    if (!named)
+      return "--format " + *format + ": no format to write (raw, ihex, srec, s19, s28, s37)";
+    output = *named;
+  }
+  Image image;
+  if (const Status added = image.Add(static_cast<uint32_t>(first), bytes); !added) {
+    return added.message();
+  }
+  if (const Status written = WriteImageFile(file, image, output); !written) {
+    return written.message();
+  }
+  return std::nullopt;
+}
+
+}  // namespace kavor::cli

@@ -1,0 +1,42 @@
+// What one call of the command-line programs asks for: the command and its options, as the
+// command line gave them (the type by its name, the range and offset as numbers).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kavor::cli {
+
+enum class Command { kTypes, kRead, kBlank, kVerify, kWrite };
+
+// EPROM addresses, both included.
+struct AddressRange {
+  int32_t first = 0;
+  int32_t last = 0;
+};
+
+struct Request {
+  Command command = Command::kTypes;
+  std::string type;  // a name the type screen shows, or the type's key
+  int gang = 1;
+  std::optional<AddressRange> range;  // the whole chip without one
+  int32_t offset = 0;                 // file address + offset = EPROM address
+  std::string file;                   // verify's and write's input
+  std::optional<std::string> output;  // read's -o
+  std::optional<std::string> format;  // --format: the file's format instead of a guess
+  int repeat = 1;                     // read: reads whose majority is kept
+  bool fast = false;
+  bool no_blank_check = false;
+  bool tray = false;
+  bool json = false;
+  bool quiet = false;
+};
+
+// The exit statuses of the command-line programs.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitChipFailed = 1;  // not blank, differing, or a byte that never took
+inline constexpr int kExitUsage = 2;       // bad usage, data outside the chip or the range
+inline constexpr int kExitFailure = 3;     // the card, a file or the system failed
+
+}  // namespace kavor::cli

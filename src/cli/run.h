@@ -1,0 +1,40 @@
+// One run of the command line on the card: the command of a request, its report on the
+// output (text or JSON), its progress on a terminal, and its exit status.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "cli/request.h"
+#include "state/context.h"
+
+namespace kavor::cli {
+
+// Where a run speaks and listens: reports on `out`, complaints, progress and the tray's
+// prompt on `err`, the tray's answers from `answers`.
+struct Streams {
+  std::ostream& out;
+  std::ostream& err;
+  std::istream& answers;
+  bool progress_shown;  // err is a terminal and the run is not quiet
+};
+
+// Whether the user has asked the run to stop (Ctrl-C): it then ends after the current byte.
+using StopSource = bool (*)();
+
+// The exit status of a run that a stop request ended: the program then ends by SIGINT.
+inline constexpr int kExitStopped = 130;
+
+// Lists the fifteen types; needs no card.
+int ListTypes(const Request& request, Streams& io);
+
+// Runs a chip command on the card of `c` (brought up here) and gives its exit status.
+int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource stop);
+
+// The same on a card already brought up and answering, with the file's bytes of the range
+// (verify and write) already loaded: what a session of several runs repeats.
+int RunOnBroughtUpCard(Context& c, const Request& request, const std::vector<uint8_t>& image,
+                       Streams& io, StopSource stop);
+
+}  // namespace kavor::cli

@@ -1,0 +1,205 @@
+// The command line's own pieces: the names a type goes by, hex numbers and ranges, the
+// options each command takes or refuses, and --repeat on a chip whose bits fade.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "card/registers.h"
+#include "cli/command_line.h"
+#include "cli/run.h"
+#include "cli/type_names.h"
+#include "hardware/virtual_clock.h"
+#include "sim/sim_card.h"
+#include "testing/patterned_chip.h"
+#include "testing/temp_dir.h"
+#include "testing/test_machine.h"
+
+namespace kavor::cli {
+namespace {
+
+TEST(TypeNamesTest, EveryNameOnTheTypeScreenAndEveryKeyNamesItsType) {
+  const std::vector<std::pair<std::string, char>> cases{
+      {"2716", '1'},   {"2716A", '2'},  {"27C16", '2'},  {"2732", '3'},   {"2732A", '4'},
+      {"2732S", '5'},  {"27C32", '5'},  {"2764", '6'},   {"2764A", '7'},  {"27C64", '7'},
+      {"27128", '8'},  {"27128A", '9'}, {"27C128", '9'}, {"27256", 'A'},  {"27256A", 'B'},
+      {"27C256", 'B'}, {"27512", 'C'},  {"27512A", 'D'}, {"27C512", 'D'}, {"27100", 'E'},
+      {"27101", 'F'},  {"27c256", 'B'}, {"1", '1'},      {"9", '9'},      {"a", 'A'},
+      {"F", 'F'},
+  };
+  for (const auto& [name, key] : cases) EXPECT_EQ(TypeKeyOf(name), key) << name;
+  for (const std::string name : {"", "0", "G", "2765", "27C256 ", "2716AB", "VPP"}) {
+    EXPECT_EQ(TypeKeyOf(name), std::nullopt) << "'" << name << "'";
+  }
+}
+
+TEST(HexTest, NumbersAndRangesAsTheOptionsTakeThem) {
+  EXPECT_EQ(ParseHexNumber("1fFf", false), 0x1FFF);
+  EXPECT_EQ(ParseHexNumber("0x100", false), 0x100);
+  EXPECT_EQ(ParseHexNumber("-F000", true), -0xF000);
+  EXPECT_EQ(ParseHexNumber("+10", true), 0x10);
+  for (const std::string bad : {"", "-", "-10", "G", "12 ", "123456789", "0x"}) {
+    EXPECT_EQ(ParseHexNumber(bad, false), std::nullopt) << "'" << bad << "'";
+  }
+  EXPECT_EQ(ParseAddressRange("100-1FF")->first, 0x100);
+  EXPECT_EQ(ParseAddressRange("100-1FF")->last, 0x1FF);
+  EXPECT_EQ(ParseAddressRange("5-5")->last, 5);
+  for (const std::string bad : {"100", "200-1FF", "-100", "100-", "1-2-3", "x-1"}) {
+    EXPECT_FALSE(ParseAddressRange(bad)) << bad;
+  }
+}
+
+Parsed Parse(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) words.push_back(word);
+  std::ostringstream out, err;
+  return ParseCommandLine("kavor", words, "", "1.0.0", out, err);
+}
+
+TEST(CommandLineTest, EachCommandTakesItsOwnOptionsAndRefusesOthersAsBadUsage) {
+  struct Case {
+    std::string line;
+    int exit_code;  // when refused or answered
+  };
+  const Case refused[] = {
+      {"", kExitUsage},
+      {"read", kExitUsage},
+      {"read -t 2764 -g 2", kExitUsage},
+      {"read -t 2764 --repeat 2", kExitUsage},
+      {"read -t 2764 --repeat 1", kExitUsage},
+      {"blank -t 2764 -g 0", kExitUsage},
+      {"blank -t 2764 -g 5", kExitUsage},
+      {"blank -t 2764 --fast", kExitUsage},
+      {"blank -t 2764 --range 10", kExitUsage},
+      {"verify -t 2764", kExitUsage},
+      {"verify -t 2764 --offset=12G x.bin", kExitUsage},
+      {"write -t 2764 a.bin b.bin", kExitUsage},
+      {"erase -t 2764", kExitUsage},
+      {"--help", kExitOk},
+      {"write --help", kExitOk},
+      {"--version", kExitOk},
+  };
+  for (const Case& test : refused) {
+    const Parsed parsed = Parse(test.line);
+    EXPECT_FALSE(parsed.request) << test.line;
+    EXPECT_EQ(parsed.exit_code, test.exit_code) << test.line;
+  }
+  const Parsed write = Parse(
+      "write -t 27C256 -g 4 --fast --no-blank-check --range 100-1FF --offset=-F00 --tray "
+      "--json -q --format ihex rom.hex");
+  ASSERT_TRUE(write.request);
+  const Request& r = *write.request;
+  EXPECT_EQ(r.command, Command::kWrite);
+  EXPECT_EQ(r.type, "27C256");
+  EXPECT_EQ(r.gang, 4);
+  EXPECT_TRUE(r.fast && r.no_blank_check && r.tray && r.json && r.quiet);
+  EXPECT_EQ(r.range->first, 0x100);
+  EXPECT_EQ(r.range->last, 0x1FF);
+  EXPECT_EQ(r.offset, -0xF00);
+  EXPECT_EQ(r.format, "ihex");
+  EXPECT_EQ(r.file, "rom.hex");
+  const Parsed read = Parse("read -t 27101 -o x.s19 --repeat 5");
+  ASSERT_TRUE(read.request);
+  EXPECT_EQ(read.request->command, Command::kRead);
+  EXPECT_EQ(read.request->repeat, 5);
+  EXPECT_EQ(read.request->output, "x.s19");
+  EXPECT_EQ(read.request->gang, 1);
+  EXPECT_FALSE(read.request->range);
+}
+
+// The simulated card with a chip whose charge is fading: the bits of `fading` read at random
+// (seeded) at their addresses, on every read of the data port. The counter is followed from
+// latch A as the card counts: held at 0 in reset, one step on each fall of the clock line.
+class FadingCard : public Ports {
+ public:
+  // The card is timed on `clock`, which the machine's operations must wait on too.
+  FadingCard(Clock& clock, std::map<int32_t, uint8_t> fading)
+      : card_(clock), fading_(std::move(fading)) {}
+
+  uint8_t In(uint16_t port) override {
+    const uint8_t value = card_.In(port);
+    if (port != kCardBase + kDataInOffset) return value;
+    const auto bits = fading_.find(address_);
+    if (bits == fading_.end()) return value;
+    return static_cast<uint8_t>(value ^ (bits->second & static_cast<uint8_t>(random_())));
+  }
+  void Out(uint16_t port, uint8_t value) override {
+    card_.Out(port, value);
+    if (port != kCardBase + kControlAOffset) return;
+    if (value & kCounterReset) {
+      address_ = 0;
+    } else if ((last_a_ & kCounterClock) && !(value & kCounterClock)) {
+      ++address_;
+    }
+    last_a_ = value;
+  }
+  sim::SimCard& card() { return card_; }
+
+ private:
+  sim::SimCard card_;
+  std::map<int32_t, uint8_t> fading_;
+  std::mt19937 random_{2026};
+  int32_t address_ = 0;
+  uint8_t last_a_ = 0;
+};
+
+TEST(RepeatTest, FiveReadsKeepEachBitsMajorityAndListTheBitsThatChanged) {
+  const std::map<int32_t, uint8_t> fading{{0x0123, 0x04}, {0x1000, 0x81}, {0x1FFF, 0x10}};
+  VirtualClock clock;
+  FadingCard fading_card(clock, fading);
+  fading_card.card().Insert(1, testing::PatternedChip(6));
+  testing::TestMachine m(&clock, Program::kProgrammer, kCountStepNs, &fading_card);
+  std::ostringstream out, err;
+  std::istringstream answers;
+  Streams io{out, err, answers, false};
+  testing::TempDir dir;
+  const std::string file = (dir.path() / "read.bin").string();
+  const Parsed parsed = Parse("read -t 2764 --repeat 5 --json -o " + file);
+  ASSERT_TRUE(parsed.request);
+  EXPECT_EQ(RunChipCommand(m.context, *parsed.request, io, nullptr), kExitChipFailed);
+  const nlohmann::json report = nlohmann::json::parse(out.str());
+  EXPECT_EQ(report["reads"], 5);
+  EXPECT_FALSE(report["ok"]);
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  ASSERT_EQ(kept.size(), 0x2000u);
+  for (int32_t a = 0; a < 0x2000; ++a) {
+    if (!fading.count(a)) {
+      EXPECT_EQ(kept[a], testing::PatternByte(a)) << a;
+    }
+  }
+  std::set<int32_t> changed;
+  for (const auto& entry : report["changed"]) {
+    const int32_t address = entry["address"];
+    changed.insert(address);
+    ASSERT_TRUE(fading.count(address)) << address;
+    const uint8_t bits =
+        static_cast<uint8_t>(std::stoi(entry["bits"].get<std::string>(), nullptr, 16));
+    EXPECT_EQ(bits & ~fading.at(address), 0) << "only its fading bits changed: " << address;
+    EXPECT_EQ(entry["values"].size(), 5u);
+    // The byte kept is each bit's majority of the five values.
+    int majority = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      int ones = 0;
+      for (const auto& value : entry["values"]) ones += (value.get<int>() >> bit) & 1;
+      if (ones >= 3) majority |= 1 << bit;
+    }
+    EXPECT_EQ(kept[static_cast<size_t>(address)], majority) << address;
+    EXPECT_EQ(majority & ~fading.at(address), testing::PatternByte(address) & ~fading.at(address));
+  }
+  EXPECT_EQ(changed, (std::set<int32_t>{0x0123, 0x1000, 0x1FFF})) << report.dump();
+  EXPECT_EQ(report["sockets"][0]["differing"], 3);
+  EXPECT_EQ(report["sockets"][0]["ranges"],
+            nlohmann::json::parse("[[291, 291], [4096, 4096], [8191, 8191]]"));
+}
+
+}  // namespace
+}  // namespace kavor::cli
