@@ -69,8 +69,9 @@ install: build
 	cmake --install $(BUILD)
 
 # The Debian package, from a build of its own for /usr without the tests: every program, the
-# manual pages, the README and the licence; its installation gives programmer and cardtest
-# the port right. Lands in $(DEB_BUILD)/kavor_VERSION_ARCH.deb.
+# manual pages, the README and the licence; its installation gives programmer, cardtest and
+# kavor the port right, for the members of the group kavor. Lands in
+# $(DEB_BUILD)/kavor_VERSION_ARCH.deb.
 DEB_BUILD  ?= build-deb
 deb: deps
 	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
