@@ -107,6 +107,12 @@ const OptionRow kOptions[] = {
        o.weak_percent = percent;
        return Success();
      }},
+    {"--port-log", "FILE", "write every port access to FILE, one line each, in order",
+     [](BenchOptions& o, std::string_view file) -> Status {
+       if (file.empty()) return Failure{"--port-log needs a file"};
+       o.port_log = fs::path(file);
+       return Success();
+     }},
 };
 
 std::string OptionList() {

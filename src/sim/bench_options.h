@@ -3,7 +3,7 @@
 // absent, `--virtual-clock` makes every wait take no real time, `--stuck-data-bit N=0|1`
 // holds data line N of the card low or high, `--final-latches FILE` gets the latch values the
 // card was left with, `--log FILE` appends every card fault to FILE as it happens,
-// `--weak-bytes PERCENT` makes every chip marginal.
+// `--weak-bytes PERCENT` makes every chip marginal, `--port-log FILE` gets every port access.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +33,7 @@ struct BenchOptions {
   std::optional<std::filesystem::path> final_latches;
   std::optional<std::filesystem::path> log;
   int weak_percent = 0;  // share of each chip's bytes that need 2 or 3 trial pulses
+  std::optional<std::filesystem::path> port_log;  // where every port access is recorded
 };
 
 // Parses argv[1] to argv[argc - 1] and checks that the socket directory can be used (it
