@@ -31,7 +31,7 @@ bool IsPrefix(uint8_t byte) {
 std::optional<PortInstruction> DecodePortInstruction(std::span<const uint8_t> code) {
   size_t at = 0;
   while (at < code.size() && at < kMaxLength && IsPrefix(code[at])) ++at;
-  if (at >= code.size()) return std::nullopt;
+  if (at >= code.size() || at >= kMaxLength) return std::nullopt;
   const int opcode_end = static_cast<int>(at) + 1;
   switch (code[at]) {
     case 0xEC:
