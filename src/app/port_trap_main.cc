@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
       "simulated bench as for programmer-sim (without --virtual-clock: the card's time is the\n"
       "wall clock); the trap ends as PROGRAM ends.\n",
       kavor::sim::BenchOptionsUsage()};
-  if (const std::optional<int> answered =
-          kavor::app::AnswerHelpOrVersion(separator, argv, info)) {
+  if (const std::optional<int> answered = kavor::app::AnswerHelpOrVersion(separator, argv, info)) {
     return *answered;
   }
   if (separator + 1 >= argc) {
@@ -76,7 +75,8 @@ int main(int argc, char** argv) {
   kavor::Result<std::unique_ptr<kavor::app::BenchCard>> bench =
       kavor::app::BenchCard::Open(*options, wall);
   if (!bench) return Refuse(bench.message(), 2);
-  const kavor::Result<int> status = kavor::trap::RunTrapped(argv + separator + 1, (*bench)->ports());
+  const kavor::Result<int> status =
+      kavor::trap::RunTrapped(argv + separator + 1, (*bench)->ports());
   if (!status) {
     (*bench)->Finish(kProgram, 1);
     return Refuse(status.message(), 1);

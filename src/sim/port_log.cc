@@ -10,7 +10,9 @@ Result<std::unique_ptr<PortLog>> PortLog::Open(const std::filesystem::path& path
   return std::unique_ptr<PortLog>(new PortLog(file, ports));
 }
 
-PortLog::~PortLog() { std::fclose(file_); }
+PortLog::~PortLog() {
+  std::fclose(file_);
+}
 
 uint8_t PortLog::In(uint16_t port) {
   const uint8_t value = ports_.In(port);

@@ -11,9 +11,9 @@
 namespace kavor::trap {
 
 struct PortInstruction {
-  bool write;                    // OUT, else IN
-  std::optional<uint8_t> port;   // the immediate port; none: the port is in DX
-  int length;                    // the instruction's bytes, prefixes included
+  bool write;                   // OUT, else IN
+  std::optional<uint8_t> port;  // the immediate port; none: the port is in DX
+  int length;                   // the instruction's bytes, prefixes included
 };
 
 // The instruction that `code` begins with, or nothing when it is no byte-wide IN or OUT.

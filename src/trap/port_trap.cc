@@ -46,10 +46,10 @@ void PassOn(int signal_number) {
 class CallerSignals {
  public:
   CallerSignals() {
-    struct sigaction pass{};
+    struct sigaction pass {};
     pass.sa_handler = PassOn;
     sigemptyset(&pass.sa_mask);
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     size_t i = 0;
