@@ -1,8 +1,8 @@
 // The bench's --port-log FILE: every port access of the program, in order, one line each:
 // "out 392 3B" or "in 390 6F" (the port and the byte in hexadecimal). The same record comes
 // from a -sim program and from a real program in the port trap, so that the two can be
-// compared line for line. Accesses from a signal handler go to the card unrecorded (a
-// stream cannot be written there); the log is complete when the program ends by itself.
+// compared line for line. In a -sim program the writes from a signal handler go to the card
+// unrecorded (a stream cannot be written there); in the trap every access is an ordinary one.
 #pragma once
 
 #include <cstdio>
