@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <span>
 
 #if defined(__x86_64__)
 #include <linux/audit.h>
@@ -117,14 +118,18 @@ bool ServePortFault(pid_t pid, Ports& ports) {
   }
   user_regs_struct regs{};
   if (ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) return false;
+  // The instruction's bytes, as far as they can be read (the text may end within them).
   std::array<uint8_t, 16> code{};
-  for (size_t at = 0; at < code.size(); at += sizeof(long)) {
+  size_t readable = 0;
+  while (readable < code.size()) {
     errno = 0;
-    const long word = ptrace(PTRACE_PEEKTEXT, pid, regs.rip + at, nullptr);
-    if (errno != 0) return false;
-    std::memcpy(code.data() + at, &word, sizeof word);
+    const long word = ptrace(PTRACE_PEEKTEXT, pid, regs.rip + readable, nullptr);
+    if (errno != 0) break;
+    std::memcpy(code.data() + readable, &word, sizeof word);
+    readable += sizeof word;
   }
-  const std::optional<PortInstruction> instruction = DecodePortInstruction(code);
+  const std::optional<PortInstruction> instruction =
+      DecodePortInstruction(std::span<const uint8_t>(code.data(), readable));
   if (!instruction) return false;
   const uint16_t port = instruction->port ? *instruction->port : regs.rdx & 0xFFFF;
   if (instruction->write) {
