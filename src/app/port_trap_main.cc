@@ -9,12 +9,16 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/bench_card.h"
 #include "app/program_info.h"
+#include "hardware/clock.h"
 #include "hardware/real_clock.h"
 #include "sim/bench_options.h"
 #include "trap/port_trap.h"
@@ -27,6 +31,19 @@ int Refuse(const std::string& message, int exit_code) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
   return exit_code;
 }
+
+// The card's time: the wall clock since the card was set up, so that fault times count from
+// the card's start as on the bench.
+class WallClockSinceStart : public kavor::Clock {
+ public:
+  void DelayMs(int ms) override { wall_.DelayMs(ms); }
+  void Count(int steps) override { wall_.Count(steps); }
+  int64_t NowNs() override { return wall_.NowNs() - start_ns_; }
+
+ private:
+  kavor::RealClock wall_;
+  int64_t start_ns_ = wall_.NowNs();
+};
 
 // Ends this process as `status` (a wait status) says the program ended.
 int EndAs(int status) {
@@ -71,7 +88,7 @@ int main(int argc, char** argv) {
     return Refuse("--virtual-clock does not apply: the program's waits are real", 2);
   }
 
-  kavor::RealClock wall;
+  WallClockSinceStart wall;
   kavor::Result<std::unique_ptr<kavor::app::BenchCard>> bench =
       kavor::app::BenchCard::Open(*options, wall);
   if (!bench) return Refuse(bench.message(), 2);
