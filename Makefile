@@ -44,10 +44,15 @@ test: deps-test
 	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake $(BUILD) >/dev/null
 	$(MAKE) build build-asan
 	scripts/check-layers
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE trap-long
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE trap-long
 	scripts/check-format
+
+# The real cardtest's whole 27512 and 27101 reads through the port trap (tens of seconds).
+.PHONY: test-trap-long
+test-trap-long: build
+	cd $(BUILD) && ctest --output-on-failure -L trap-long
 
 # A million random keys into each program on the bench, under the sanitizers, the streams
 # side by side; prints the commands and screens each stream reached.

@@ -21,9 +21,10 @@ inline constexpr char kVersion[] = "1.0.0";
 #endif
 
 struct ProgramInfo {
-  const char* name;     // as the program is called
-  std::string usage;    // its "Usage:" line and what it is, each line ending in \n
-  std::string options;  // its own options, one line each ("  --name VALUE   meaning\n")
+  const char* name;       // as the program is called
+  std::string usage;      // its "Usage:" line and what it is, each line ending in \n
+  std::string options;    // its own options, one line each ("  --name VALUE   meaning\n")
+  bool installed = true;  // false: a tool of the build tree, with no manual page
 };
 
 // When an argument is --help or --version, prints the answer and gives the exit code: 0,
@@ -41,10 +42,11 @@ inline std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv,
   if (help) {
     text = info.usage + "\nOptions:\n" + info.options +
            "  --help                  show this help and exit\n"
-           "  --version               show the version and exit\n"
-           "\nThe manual page: man " +
-           std::string(info.name) +
-           "\nThe keys, the options and the terminal it needs: " KAVOR_README "\n";
+           "  --version               show the version and exit\n" +
+           (info.installed ? "\nThe manual page: man " + std::string(info.name) +
+                                 "\nThe keys, the options and the terminal it needs: " KAVOR_README
+                                 "\n"
+                           : std::string("\nWhat it is for: README.md of the source tree\n"));
   } else {
     text = std::string(info.name) + " (KAVOR EPROM programmer) " + kVersion + "\n";
   }

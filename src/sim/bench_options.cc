@@ -142,6 +142,12 @@ const OptionRow kOptions[] = {
        o.weak_percent = percent;
        return Success();
      }},
+    {"--port-log", "FILE", "write every port access to FILE, one line each, in order",
+     [](BenchOptions& o, std::string_view file) -> Status {
+       if (file.empty()) return Failure{"--port-log needs a file"};
+       o.port_log = fs::path(file);
+       return Success();
+     }},
 };
 
 std::string OptionList() {
@@ -214,7 +220,8 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
   const std::pair<std::string_view, const std::optional<fs::path>*> outputs[] = {
       {"--final-latches", &options.final_latches},
       {"--log", &options.log},
-      {"--trace", &options.trace}};
+      {"--trace", &options.trace},
+      {"--port-log", &options.port_log}};
   for (const auto& [name, file] : outputs) {
     if (!*file) continue;
     if (Status usable = CheckOutputFile((*file)->string()); !usable) {

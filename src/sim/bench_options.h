@@ -4,7 +4,8 @@
 // holds data line N of the card low or high, `--final-latches FILE` gets the latch values the
 // card was left with, `--log FILE` appends every card fault to FILE as it happens,
 // `--weak-bytes PERCENT` makes every chip marginal, `--fading-bits N` gives each chip bits
-// that read at random, `--trace FILE.vcd` writes the card's lines for a logic analyser's view.
+// that read at random, `--trace FILE.vcd` writes the card's lines for a logic analyser's view,
+// `--port-log FILE` gets every port access.
 #pragma once
 
 #include <filesystem>
@@ -40,6 +41,7 @@ struct BenchOptions {
   std::optional<std::filesystem::path> trace;  // the Value Change Dump of the card's lines
   int weak_percent = 0;  // share of each chip's bytes that need 2 or 3 trial pulses
   int fading_bits = 0;   // bits of each chip that read at random
+  std::optional<std::filesystem::path> port_log;  // where every port access is recorded
 };
 
 // Parses argv[1] to argv[argc - 1], creates the socket directory when it is missing (the

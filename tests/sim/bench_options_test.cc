@@ -63,13 +63,11 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
       {{"--help"},
        "unknown option '--help' (the options are --sockets DIR, --no-card, --virtual-clock, "
        "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --trace FILE.vcd, --fading-bits "
-       "N, "
-       "--weak-bytes PERCENT)"},
+       "N, --weak-bytes PERCENT, --port-log FILE)"},
       {{"--no-card", "extra"},
        "unknown option 'extra' (the options are --sockets DIR, --no-card, --virtual-clock, "
        "--stuck-data-bit N=0|1, --final-latches FILE, --log FILE, --trace FILE.vcd, --fading-bits "
-       "N, "
-       "--weak-bytes PERCENT)"},
+       "N, --weak-bytes PERCENT, --port-log FILE)"},
       {{"--sockets"}, "--sockets needs DIR"},
       {{"--sockets=" + missing, "--sockets", missing}, "--sockets is given twice"},
       {{"--no-card", "--no-card"}, "--no-card is given twice"},
@@ -83,6 +81,8 @@ TEST(BenchOptionsTest, EachFaultIsOneLineSayingWhatIsWrong) {
        "--sockets: '" + (dir.path() / "socket2.bin").string() + "' is not a regular file"},
       {{"--log"}, "--log needs FILE"},
       {{"--log="}, "--log needs a file"},
+      {{"--port-log"}, "--port-log needs FILE"},
+      {{"--port-log="}, "--port-log needs a file"},
       {{"--weak-bytes", "x"}, "--weak-bytes needs a whole percentage from 0 to 100, not 'x'"},
       {{"--weak-bytes=101"}, "--weak-bytes needs a whole percentage from 0 to 100, not '101'"},
       {{"--weak-bytes=-1"}, "--weak-bytes needs a whole percentage from 0 to 100, not '-1'"},
@@ -190,13 +190,15 @@ TEST(BenchOptionsTest, AMissingSocketFolderIsCreatedButNotItsParents) {
   }
 }
 
-TEST(BenchOptionsTest, TheLogAndTheWeakBytesAreTaken) {
+TEST(BenchOptionsTest, TheLogsAndTheWeakBytesAreTaken) {
   testing::TempDir dir;  // the new files' folder, which must be writable
   testing::WorkingDir here(dir);
   std::string error;
-  std::optional<BenchOptions> options = Parse({"--log", "faults.log", "--weak-bytes=15"}, error);
+  std::optional<BenchOptions> options =
+      Parse({"--log", "faults.log", "--weak-bytes=15", "--port-log=ports.log"}, error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->log, std::filesystem::path("faults.log"));
+  EXPECT_EQ(options->port_log, std::filesystem::path("ports.log"));
   EXPECT_EQ(options->weak_percent, 15);
 }
 
