@@ -1,3 +1,4 @@
+
 #include "card/end_idle.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "card/type_config.h"
 #include "hardware/card_idle_guard.h"
 #include "support/latch_writes.h"
+#include "testing/port_write_text.h"
 #include "testing/test_machine.h"
 
 namespace kavor {
@@ -80,14 +82,7 @@ class TellingPorts : public Ports {
   uint8_t In(uint16_t) override { return 0xFF; }
   void Out(uint16_t, uint8_t) override { Say("out by Out\n"); }
   void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    char text[] = "000=00\n";
-    text[0] = kDigits[(port >> 8) & 0xF];
-    text[1] = kDigits[(port >> 4) & 0xF];
-    text[2] = kDigits[port & 0xF];
-    text[4] = kDigits[value >> 4];
-    text[5] = kDigits[value & 0xF];
-    Say(text);
+    Say(testing::PortWriteText(port, value).c_str());
   }
   static void Say(const char* text) {
     [[maybe_unused]] const ssize_t n =

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hardware/card_idle_guard.h"
+#include "testing/port_write_text.h"
 
 namespace kavor {
 namespace {
@@ -37,14 +38,8 @@ class PipePorts : public Ports {
   uint8_t In(uint16_t) override { return 0xFF; }
   void Out(uint16_t port, uint8_t value) override { OutFromSignal(port, value); }
   void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    char text[] = "000=00\n";
-    text[0] = kDigits[(port >> 8) & 0xF];
-    text[1] = kDigits[(port >> 4) & 0xF];
-    text[2] = kDigits[port & 0xF];
-    text[4] = kDigits[value >> 4];
-    text[5] = kDigits[value & 0xF];
-    [[maybe_unused]] const ssize_t n = write(fd_, text, sizeof text - 1);
+    const testing::PortWriteText line(port, value);
+    [[maybe_unused]] const ssize_t n = write(fd_, line.c_str(), line.kLength);
   }
 
  private:

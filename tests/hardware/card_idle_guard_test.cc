@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/end_signals.h"
+#include "testing/port_write_text.h"
 
 namespace kavor {
 namespace {
@@ -24,14 +25,8 @@ class TellingPorts : public Ports {
   uint8_t In(uint16_t) override { return 0xFF; }
   void Out(uint16_t port, uint8_t value) override { outs.push_back({port, value}); }
   void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
-    char text[] = "out 000=00\n";
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    text[4] = kDigits[(port >> 8) & 0xF];
-    text[5] = kDigits[(port >> 4) & 0xF];
-    text[6] = kDigits[port & 0xF];
-    text[8] = kDigits[value >> 4];
-    text[9] = kDigits[value & 0xF];
-    Say(text);
+    Say("out ");
+    Say(testing::PortWriteText(port, value).c_str());
   }
   static void Say(const char* text) {
     [[maybe_unused]] const ssize_t n =
