@@ -2,6 +2,8 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Tests side by side: twice the cores, since the terminal tests mostly wait on their program.
+TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) )))
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 PREFIX     ?= /usr/local
@@ -44,9 +46,9 @@ test: deps-test
 	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake $(BUILD) >/dev/null
 	$(MAKE) build build-asan
 	scripts/check-layers
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE trap-long
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE trap-long
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS) -LE trap-long
+	  ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE trap-long
 	scripts/check-format
 
 # The real cardtest's whole 27512 and 27101 reads through the port trap (tens of seconds).
