@@ -12,6 +12,7 @@
 
 #include "card/type_config.h"
 #include "hardware/card_idle_guard.h"
+#include "support/card_ports.h"
 #include "support/latch_writes.h"
 #include "testing/port_write_text.h"
 #include "testing/test_machine.h"
@@ -19,7 +20,7 @@
 namespace kavor {
 namespace {
 
-constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
+using namespace card_ports;
 using testing::W;
 
 // A gang of four 2716s in program mode: the chip enables low, the voltage on.

@@ -7,6 +7,7 @@
 #include "card/card.h"
 #include "card/registers.h"
 #include "card/type_config.h"
+#include "support/card_ports.h"
 #include "support/latch_writes.h"
 #include "testing/pulse_trace.h"
 #include "types/catalogue.h"
@@ -15,9 +16,7 @@
 namespace kavor {
 namespace {
 
-constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
-constexpr uint16_t kDataIn = 0x390;
-constexpr int64_t kMs = 1'000'000;
+using namespace card_ports;
 constexpr int64_t kShortPauseNs = kShortPauseSteps * kCountStepNs;
 
 using testing::W;

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "card/card.h"
+#include "support/card_ports.h"
 #include "support/latch_writes.h"
 
 namespace kavor {
 namespace {
 
-constexpr uint16_t kA = testing::kLatchA, kB = testing::kLatchB, kC = testing::kLatchC;
+using namespace card_ports;
 
 using Writes = testing::PortWrites;
 using testing::W;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "card_test_machine.h"
+#include "support/card_ports.h"
 #include "support/latch_writes.h"
 #include "support/screen_checks.h"
 #include "typeselect/select.h"
@@ -15,7 +16,7 @@
 namespace kavor::testing {
 namespace {
 
-constexpr uint16_t kDataIn = 0x390, kDataOut = 0x392;
+using namespace card_ports;
 
 // The card brought up with the 2764 applied, as the menu leaves it.
 struct VoltageTestMachine : CardTestMachine {

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "formats_fixture.h"
+
 namespace kavor {
 namespace {
-
-struct Piece {
-  uint32_t address;
-  std::vector<uint8_t> bytes;
-};
 
 TEST(ImageTest, PiecesMergeIntoSegments) {
   const struct {

@@ -16,7 +16,8 @@
 namespace kavor {
 namespace {
 
-constexpr PortWrite kIdle[] = {{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}};
+// What the guard is given to write: any writes, in their order.
+constexpr PortWrite kGuardWrites[] = {{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}};
 
 // Says every write on standard error as "out 394=0F", with write(2) alone, as a signal
 // handler may; Out keeps them in a list.
@@ -54,7 +55,7 @@ TEST(CardIdleGuardDeathTest, AnEndSignalIdlesTheCardThenRunsTheHookThenThePrevio
         {
           std::signal(signal_number, PreviousHandler);
           TellingPorts ports;
-          CardIdleGuard guard(ports, kIdle, SayHook);
+          CardIdleGuard guard(ports, kGuardWrites, SayHook);
           std::raise(signal_number);
           TellingPorts::Say("still running\n");
         },
@@ -70,7 +71,7 @@ TEST(CardIdleGuardDeathTest, WithoutAHandlerBeforeTheSignalsDefaultActionEndsThe
       {
         std::signal(SIGTERM, SIG_DFL);
         TellingPorts ports;
-        CardIdleGuard guard(ports, kIdle);
+        CardIdleGuard guard(ports, kGuardWrites);
         std::raise(SIGTERM);
         TellingPorts::Say("still running\n");
       },
@@ -83,7 +84,7 @@ TEST(CardIdleGuardDeathTest, AnIgnoredSignalStaysIgnored) {
       {
         std::signal(SIGHUP, SIG_IGN);
         TellingPorts ports;
-        CardIdleGuard guard(ports, kIdle);
+        CardIdleGuard guard(ports, kGuardWrites);
         std::raise(SIGHUP);
         TellingPorts::Say("still running\n");
         std::_Exit(3);
@@ -116,7 +117,7 @@ TEST(CardIdleGuardDeathTest, AStackOverflowIdlesTheCardFromTheAlternateStack) {
   EXPECT_EXIT(
       {
         TellingPorts ports;
-        CardIdleGuard guard(ports, kIdle);
+        CardIdleGuard guard(ports, kGuardWrites);
         volatile int depth = 1 << 30;
         Recurse(&depth);
       },
@@ -126,7 +127,7 @@ TEST(CardIdleGuardDeathTest, AStackOverflowIdlesTheCardFromTheAlternateStack) {
 TEST(CardIdleGuardTest, AnExceptionLeavingTheScopeIdlesTheCardThroughOut) {
   TellingPorts ports;
   try {
-    CardIdleGuard guard(ports, kIdle);
+    CardIdleGuard guard(ports, kGuardWrites);
     throw std::runtime_error("the terminal is gone");
   } catch (const std::runtime_error&) {
   }
@@ -137,15 +138,15 @@ TEST(CardIdleGuardTest, AnExceptionLeavingTheScopeIdlesTheCardThroughOut) {
   TellingPorts quiet;
   struct sigaction before {};
   sigaction(SIGTERM, nullptr, &before);
-  { CardIdleGuard guard(quiet, kIdle); }
+  { CardIdleGuard guard(quiet, kGuardWrites); }
   EXPECT_TRUE(quiet.outs.empty());
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 
   // One guard at a time.
-  CardIdleGuard guard(quiet, kIdle);
-  EXPECT_THROW(CardIdleGuard(quiet, kIdle), std::logic_error);
+  CardIdleGuard guard(quiet, kGuardWrites);
+  EXPECT_THROW(CardIdleGuard(quiet, kGuardWrites), std::logic_error);
 }
 
 }  // namespace

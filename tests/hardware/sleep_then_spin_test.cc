@@ -2,6 +2,7 @@
 // the rest: it never ends before its end, whatever the sleep did, and learns a latency that
 // turned out larger than measured.
 #include "hardware/sleep_then_spin.h"
+#include "support/card_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ class FakeWall : public WallClock {
   size_t sleeps_ = 0;
 };
 
-constexpr int64_t kMs = 1'000'000;
+using namespace card_ports;
 
 TEST(SleepThenSpinTest, AWaitNeverEndsBeforeItsEndAndSpinsOnlyItsMargin) {
   struct Case {

@@ -11,13 +11,14 @@
 #include "ops/device_common.h"
 #include "ops/read.h"
 #include "ops/verify.h"
+#include "support/card_ports.h"
 #include "system/posix_disk.h"
 #include "testing/test_machine.h"
 
 namespace kavor {
 namespace {
 
-constexpr uint16_t kDataIn = 0x390, kA = 0x394, kB = 0x396, kC = 0x398;
+using namespace card_ports;
 
 PortAccess W(uint16_t port, uint8_t value) {
   return {true, port, value};

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "shell/programmer.h"
+#include "support/card_ports.h"
 #include "testing/test_machine.h"
 
 namespace kavor {
 namespace {
 
-constexpr uint16_t kControlPortA = 0x394;
+using namespace card_ports;
 
 TEST(BufferMenuScenario, MOpensTheMenuAndNoCommandOfItChangesTheCheckSum) {
   testing::TestMachine m;

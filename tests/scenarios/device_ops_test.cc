@@ -15,14 +15,14 @@ namespace {
 
 using sim::Chip;
 
-constexpr uint8_t kUntouched = 0x11;
+using testing::kUntouched;
 
 // A result row as the 31 columns from its start show it.
 std::string ResultRow(std::string text) {
   text.resize(31, ' ');
   return text;
 }
-constexpr char kEsc[] = "\x1b";
+using testing::kEsc;
 
 // The operator's program on the simulated card, the buffer filled with a marker byte.
 struct SimMachine : testing::ScenarioMachine {

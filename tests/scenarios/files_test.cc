@@ -17,8 +17,8 @@
 namespace kavor {
 namespace {
 
-constexpr uint8_t kUntouched = 0x11;
-constexpr char kEsc[] = "\x1b";
+using testing::kEsc;
+using testing::kUntouched;
 
 // The program on the simulated card with a 2764 of the pattern in socket 1, run in a fresh
 // working directory.

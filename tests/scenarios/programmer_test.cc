@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "support/card_ports.h"
 #include "support/screen_checks.h"
 #include "testing/test_machine.h"
 #include "ui/frame.h"
@@ -13,7 +14,7 @@
 namespace kavor {
 namespace {
 
-constexpr uint16_t kControlPortA = 0x394;
+using namespace card_ports;
 
 class ProgrammerScenario : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "card/registers.h"
+#include "support/card_ports.h"
 #include "support/scenario_machine.h"
 #include "support/screen_checks.h"
 #include "testing/patterned_chip.h"
@@ -22,8 +23,8 @@ namespace {
 using sim::Chip;
 using sim::TraceEntry;
 
-constexpr char kEsc[] = "\x1b";
-constexpr uint16_t kDataOut = 0x392, kA = 0x394, kB = 0x396, kC = 0x398;
+using testing::kEsc;
+using namespace card_ports;
 
 // Scattered bytes, about one in sixteen of them FFh.
 uint8_t Pattern(int32_t address) {
@@ -290,8 +291,6 @@ TEST(WriteScenario, EveryTypeAtBothSpeedsIsWrittenAndVerifiedOnAGangOfFourBlankC
 
 // The lengths of the program pulses, from the data drive on to its off.
 using testing::PulseLengthsNs;
-
-constexpr int64_t kMs = 1'000'000;
 
 TEST(WriteScenario, AByteNeedingThreePulsesGetsThreeTrialPulsesAndOneClosingPulse) {
   // A 2764A at Fast speed: 4 ms trial pulses, a 2 ms closing pulse; one byte to program, in

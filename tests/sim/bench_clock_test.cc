@@ -2,6 +2,7 @@
 // paced on it, the host's work between waits taken out of the next one up to the most lag,
 // by sleeps rather than spins.
 #include "sim/bench_clock.h"
+#include "support/card_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ class SteppingWall : public WallClock {
   int64_t sleeps_ = 0;
 };
 
-constexpr int64_t kMs = 1'000'000;
+using namespace card_ports;
 constexpr int64_t kSettleNs = 39 * kCountStepNs;
 
 TEST(BenchClockTest, TheCardsTimeIsTheAskedWaitsWhateverTheWallClockDid) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/registers.h"
+#include "support/card_ports.h"
 #include "testing/test_machine.h"
 #include "types/catalogue.h"
 
@@ -69,7 +70,7 @@ const FamilySteps& StepsOf(ProgramFamily family) {
   throw std::logic_error("no family");
 }
 
-constexpr int64_t kMs = 1'000'000;
+using namespace card_ports;
 
 // The trial and closing pulses of a type at a speed, in nanoseconds: the base pulse at
 // Normal, half of it at Fast, the closing pulse half the trial; the 27100 family 1 ms and a

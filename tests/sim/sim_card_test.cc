@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "hardware/virtual_clock.h"
+#include "support/card_ports.h"
 
 namespace kavor::sim {
 namespace {
 
-constexpr uint16_t kDataIn = 0x390, kDataOut = 0x392, kA = 0x394, kB = 0x396, kC = 0x398;
+using namespace card_ports;
 
 struct Write {
   uint16_t port;

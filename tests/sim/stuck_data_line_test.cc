@@ -9,11 +9,12 @@
 #include "hardware/virtual_clock.h"
 #include "sim/bench_options.h"
 #include "sim/sim_card.h"
+#include "support/card_ports.h"
 
 namespace kavor::sim {
 namespace {
 
-constexpr uint16_t kDataIn = 0x390, kDataOut = 0x392, kB = 0x396;
+using namespace card_ports;
 
 Result<BenchOptions> Parse(std::vector<std::string> args) {
   std::vector<const char*> argv{"cardtest-sim"};

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "shell/programmer.h"
 #include "testing/test_machine.h"
 
 namespace kavor::testing {
+
+// Esc as the scenarios type it, and the byte they fill the buffer with to see what an
+// operation left alone.
+inline constexpr char kEsc[] = "\x1b";
+inline constexpr uint8_t kUntouched = 0x11;
 
 struct ScenarioMachine : TestMachine {
   ScenarioMachine() {
