@@ -2,8 +2,8 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-# Tests side by side: twice the cores, since the terminal tests mostly wait on their program.
-TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) )))
+# Tests side by side: three to a core, since the terminal tests mostly wait on their program.
+TEST_JOBS  ?= $(shell echo $$(( 3 * $(JOBS) )))
 CMAKE_GEN  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 PREFIX     ?= /usr/local
