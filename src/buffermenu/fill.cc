@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kPromptColumn = 19;
 constexpr int kPromptRow = 14;
-constexpr int kBottomRow = 25;
 
 // One or two hex digits, typed without Enter after the second; backspace after the first
 // starts the entry again.

@@ -15,7 +15,6 @@ namespace {
 constexpr int kEntryColumn = 33;  // every entry field here starts on its prompt's last column
 constexpr int kStartRow = 12;
 constexpr int kEndRow = 13;
-constexpr int kBottomRow = 25;
 constexpr int32_t kLargestWord = 0xFFFF;
 
 struct MemoryPrompt {

@@ -11,7 +11,6 @@ namespace kavor {
 namespace {
 
 constexpr int kNameRow = 20;
-constexpr int kBottomRow = 25;
 // A message stays on its row: it never reaches the last column, where the cursor would wrap.
 constexpr size_t kMessageWidth = 79;
 

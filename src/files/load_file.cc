@@ -24,11 +24,11 @@ namespace {
 
 // The dialogue's places on the screen.
 constexpr int kNotFoundRow = 22;
-constexpr int kStartRow = 21, kStartColumn = 56;
-constexpr int kSizeRow = 22;       // the size line; a failure to open or size the file
-constexpr int kAfterSizeRow = 23;  // "file size too long"; a failure to read or close
-constexpr int kCompletedRow = 24;
-constexpr int kWaitRow = 25;
+constexpr int kLoadStartRow = 21, kStartColumn = 56;
+constexpr int kLoadSizeRow = 22;       // the size line; a failure to open or size the file
+constexpr int kLoadAfterSizeRow = 23;  // "file size too long"; a failure to read or close
+constexpr int kLoadCompletedRow = 24;
+constexpr int kLoadWaitRow = 25;
 
 // A file opened for reading, closed on every way out.
 class OpenFile {
@@ -101,34 +101,34 @@ void LoadFile(Context& c) {
     return ShowMessageAndWait(c, kNotFoundRow, "file not found");
   }
 
-  screen.GotoXY(kLineStart, kStartRow);
+  screen.GotoXY(kLineStart, kLoadStartRow);
   screen.Write("         Buffer starting address 0..1FFFF <default=0> =");
-  s.BufferStart = AskStartAddress(c, kStartColumn, kStartRow);
+  s.BufferStart = AskStartAddress(c, kStartColumn, kLoadStartRow);
 
   // The name the existence test found; the same again.
   const std::string name = SystemFileName(c, s.FileName.str()).value_or("");
   const Result<Disk::File> opened = c.disk.OpenForReading(name);
-  if (!opened) return ShowMessageAndWait(c, kSizeRow, opened.message());
+  if (!opened) return ShowMessageAndWait(c, kLoadSizeRow, opened.message());
   OpenFile file(c.disk, *opened);
   const Result<int64_t> size = c.disk.Size(file.file());
-  if (!size) return ShowMessageAndWait(c, kSizeRow, size.message());
-  screen.GotoXY(kLineStart, kSizeRow);
+  if (!size) return ShowMessageAndWait(c, kLoadSizeRow, size.message());
+  screen.GotoXY(kLineStart, kLoadSizeRow);
   screen.WriteLine("         file size = " + FormatHex(ShownSize(*size)) + " bytes....");
   if (*size > kBufferSize - s.BufferStart) {
-    return ShowMessageAndWait(c, kAfterSizeRow, "file size too long");
+    return ShowMessageAndWait(c, kLoadAfterSizeRow, "file size too long");
   }
 
-  screen.GotoXY(kLineStart, kWaitRow);
+  screen.GotoXY(kLineStart, kLoadWaitRow);
   screen.Write("please wait..");
   const Result<std::vector<uint8_t>> staged =
       ReadBlocks(c, file.file(), static_cast<int32_t>(*size));
-  if (!staged) return ShowMessageAndWait(c, kAfterSizeRow, staged.message());
+  if (!staged) return ShowMessageAndWait(c, kLoadAfterSizeRow, staged.message());
   if (const Status closed = file.Close(); !closed) {
-    return ShowMessageAndWait(c, kAfterSizeRow, closed.message());
+    return ShowMessageAndWait(c, kLoadAfterSizeRow, closed.message());
   }
   TransferToBuffer(c, *staged);
 
-  screen.GotoXY(kLineStart, kCompletedRow);
+  screen.GotoXY(kLineStart, kLoadCompletedRow);
   screen.Write("Read disk completed.   ");
   screen.GotoXY(kBannerValueColumn, kBannerCheckSumRow);
   screen.Write(FormatHex(s.CheckSum));

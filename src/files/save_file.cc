@@ -22,11 +22,11 @@ namespace {
 
 // The dialogue's places on the screen.
 constexpr int kAddressColumn = 60;
-constexpr int kStartRow = 21, kEndRow = 22;
-constexpr int kSizeRow = 23;       // the size line; a failure to create the file
-constexpr int kAfterSizeRow = 24;  // a failure to write, flush, close or rename
-constexpr int kCompletedRow = 24;
-constexpr int kWaitRow = 25;
+constexpr int kSaveStartRow = 21, kEndRow = 22;
+constexpr int kSaveSizeRow = 23;       // the size line; a failure to create the file
+constexpr int kSaveAfterSizeRow = 24;  // a failure to write, flush, close or rename
+constexpr int kSaveCompletedRow = 24;
+constexpr int kSaveWaitRow = 25;
 
 // The end address: 0 (typed or empty) is the buffer's last address; an end more than one below
 // the start rings the bell and is asked again; one below it is an empty range.
@@ -68,35 +68,35 @@ void SaveFile(Context& c) {
   Screen& screen = c.screen();
   if (!AskFileName(c, "Rusult:  Output disk filename=")) return;
   if (!FileExists(c, s.FileName)) {
-    screen.GotoXY(kLineStart, kWaitRow);
+    screen.GotoXY(kLineStart, kSaveWaitRow);
     screen.Write("  *** create new file ***");
   }
 
-  screen.GotoXY(kLineStart, kStartRow);
+  screen.GotoXY(kLineStart, kSaveStartRow);
   screen.Write("         Buffer starting address 0..1FFFF <default=00000> =");
   screen.GotoXY(kLineStart, kEndRow);
   screen.Write("         Buffer  ending  address 0..1FFFF <default=1ffff> =");
-  s.BufferStart = AskStartAddress(c, kAddressColumn, kStartRow);
+  s.BufferStart = AskStartAddress(c, kAddressColumn, kSaveStartRow);
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
 
   // A name the keys' character set cannot hold names no file, and none can be made of it.
   const std::optional<std::string> name = SystemFileName(c, s.FileName.str());
   FileReplacement file(c.disk);
   const Status created = name ? file.Begin(*name, size) : DiskFailure(DiskStep::kCreate, EILSEQ);
-  if (!created) return ShowMessageAndWait(c, kSizeRow, created.message());
-  screen.GotoXY(kLineStart, kSizeRow);
+  if (!created) return ShowMessageAndWait(c, kSaveSizeRow, created.message());
+  screen.GotoXY(kLineStart, kSaveSizeRow);
   screen.WriteLine("         write file size = " + FormatHex(size) + " bytes....");
-  screen.GotoXY(kLineStart, kWaitRow);
+  screen.GotoXY(kLineStart, kSaveWaitRow);
   screen.ClearToEndOfLine();
   screen.Write("please wait..");
   if (const Status written = WriteBlocks(c, file, size); !written) {
-    return ShowMessageAndWait(c, kAfterSizeRow, written.message());
+    return ShowMessageAndWait(c, kSaveAfterSizeRow, written.message());
   }
   if (const Status replaced = file.Commit(); !replaced) {
-    return ShowMessageAndWait(c, kAfterSizeRow, replaced.message());
+    return ShowMessageAndWait(c, kSaveAfterSizeRow, replaced.message());
   }
 
-  screen.GotoXY(kLineStart, kCompletedRow);
+  screen.GotoXY(kLineStart, kSaveCompletedRow);
   screen.Write("write disk completed.   ");
   WaitForKey(c);
 }

@@ -9,19 +9,13 @@
 
 #include "sim/bench_socket.h"
 #include "system/byte_file.h"
+#include "system/path_text.h"
 
 namespace kavor::sim {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
-std::string Quoted(const fs::path& path) {
-  std::string text(1, '\'');
-  text.append(path.string()).push_back('\'');
-  return text;
-}
 
 // One line saying why the directory cannot back the sockets, or nothing when it can. Read-only
 // images and a directory nothing can be written in are fine: they hold masters that read

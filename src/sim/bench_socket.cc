@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "system/path_text.h"
 #include "system/read_only.h"
 
 namespace kavor::sim {
@@ -25,12 +26,6 @@ std::string_view Trimmed(std::string_view text) {
 
 bool IsText(char ch) {
   return ch == '\t' || (ch >= ' ' && ch <= '~');
-}
-
-std::string Quoted(const std::filesystem::path& path) {
-  std::string text(1, '\'');
-  text.append(path.string()).push_back('\'');
-  return text;
 }
 
 }  // namespace

@@ -7,26 +7,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "system/path_text.h"
 #include "system/read_only.h"
 
 namespace kavor {
-
-namespace {
-
-std::string Quoted(const std::string& path) {
-  std::string text(1, '\'');
-  text.append(path).push_back('\'');
-  return text;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-}  // namespace
 
 Result<ByteFile> ByteFile::OpenWith(const std::string& path, int flags) {
   // O_NONBLOCK: a FIFO opens at once instead of waiting for its other end, and is refused.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "system/path_text.h"
 #include "system/read_only.h"
 #include "system/temporary_file.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 // A chain of symbolic links longer than this is a loop, as the system counts.
 constexpr int kMaxLinkHops = 40;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // The file a name stands for once the symbolic links of its last part are followed; a link
 // to a file that does not exist yet gives that file's name.

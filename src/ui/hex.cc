@@ -2,6 +2,7 @@
 
 #include "buffer/buffer_range.h"
 #include "ui/keys.h"
+#include "ui/place.h"
 
 namespace kavor {
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr int kFieldWidth = 8;  // columns ReadHex clears for its entry
 constexpr size_t kMaxDigits = 5;
-constexpr int kBottomRow = 25;  // ClearToBottom leaves this row alone
 
 }  // namespace
 

@@ -12,4 +12,8 @@ struct Place {
 // The window's first column, where a line begins.
 inline constexpr int kLineStart = 1;
 
+// The screen's last row: the dialogues' waits and prompts go there, and clearing to the
+// bottom leaves it alone.
+inline constexpr int kBottomRow = 25;
+
 }  // namespace kavor
