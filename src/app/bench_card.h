@@ -31,6 +31,7 @@
 #include "sim/vcd_trace.h"
 #include "system/program_end.h"
 #include "system/result.h"
+#include "system/whole_transfer.h"
 
 namespace kavor::app {
 
@@ -66,14 +67,9 @@ struct EndReport {
     if (told.exchange(true)) return;
     const size_t shown_now = static_cast<size_t>(shown.load());
     const char* text = texts[shown_now].data();
-    size_t left = lengths[shown_now];
-    while (left > 0) {
-      const ssize_t n = write(STDERR_FILENO, text, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      text += n;
-      left -= static_cast<size_t>(n);
-    }
+    const size_t length = lengths[shown_now];
+    WholeTransfer(length,
+                  [&](size_t done) { return write(STDERR_FILENO, text + done, length - done); });
   }
 };
 inline EndReport* end_report = nullptr;

@@ -9,6 +9,7 @@
 
 #include "system/path_text.h"
 #include "system/read_only.h"
+#include "system/whole_transfer.h"
 
 namespace kavor {
 
@@ -75,31 +76,21 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
 }
 
 Result<size_t> ByteFile::ReadAt(int64_t offset, std::span<uint8_t> block) {
-  size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t n = pread(fd_, block.data() + done, block.size() - done,
-                            static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Failure::FromErrno(path_ + ": cannot read", errno);
-    }
-    if (n == 0) break;  // the file's end
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  const Transfer got = WholeTransfer(block.size(), [&](size_t done) {
+    return pread(fd_, block.data() + done, block.size() - done,
+                 static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
+  if (got.error != 0) return Failure::FromErrno(path_ + ": cannot read", got.error);
+  return got.done;  // short at the file's end
 }
 
 Status ByteFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Failure::FromErrno(path_ + ": cannot write", errno);
-    }
-    done += static_cast<size_t>(n);
-  }
+  const Transfer written = WholeTransfer(bytes.size(), [&](size_t done) {
+    return pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
+  if (written.error != 0) return Failure::FromErrno(path_ + ": cannot write", written.error);
+  if (written.done < bytes.size()) return Failure::FromErrno(path_ + ": cannot write", ENOSPC);
   const int64_t end = offset + static_cast<int64_t>(bytes.size());
   if (end > size_) size_ = end;
   return Success();

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "system/whole_transfer.h"
+
 namespace kavor {
 
 MemoryFile::MemoryFile(int handle)
@@ -33,15 +35,12 @@ Result<MemoryFile> MemoryFile::Create(std::span<const uint8_t> bytes) {
   const int handle = memfd_create("kavor", MFD_CLOEXEC);
   if (handle < 0) return Failure::FromErrno("cannot make a file in memory");
   MemoryFile file(handle);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(handle, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return Failure::FromErrno("cannot fill a file in memory");
-    }
-    done += static_cast<size_t>(written);
-  }
+  const Transfer written = WholeTransfer(bytes.size(), [&](size_t done) {
+    return write(handle, bytes.data() + done, bytes.size() - done);
+  });
+  if (written.error != 0) return Failure::FromErrno("cannot fill a file in memory", written.error);
+  if (written.done < bytes.size())
+    return Failure::FromErrno("cannot fill a file in memory", ENOSPC);
   // The library opens it by its name: make sure that name opens (it needs /proc).
   const int opened = open(file.name_.c_str(), O_RDWR | O_CLOEXEC);
   if (opened < 0) return Failure::FromErrno("cannot open a file in memory by its name");
@@ -53,18 +52,11 @@ Result<std::vector<uint8_t>> MemoryFile::Contents() const {
   struct stat status {};
   if (fstat(handle_, &status) != 0) return Failure::FromErrno("cannot size a file in memory");
   std::vector<uint8_t> bytes(static_cast<size_t>(status.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        pread(handle_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Failure::FromErrno("cannot read a file in memory");
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  bytes.resize(done);
+  const Transfer got = WholeTransfer(bytes.size(), [&](size_t done) {
+    return pread(handle_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+  });
+  if (got.error != 0) return Failure::FromErrno("cannot read a file in memory", got.error);
+  bytes.resize(got.done);
   return bytes;
 }
 

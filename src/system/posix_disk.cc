@@ -13,6 +13,7 @@
 #include "system/path_text.h"
 #include "system/read_only.h"
 #include "system/temporary_file.h"
+#include "system/whole_transfer.h"
 
 namespace kavor {
 
@@ -156,15 +157,11 @@ Result<int64_t> PosixDisk::Size(File file) {
 }
 
 Result<size_t> PosixDisk::Read(File file, std::span<uint8_t> block) {
-  size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t n = read(file.handle, block.data() + done, block.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DiskFailure(DiskStep::kRead, errno);
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  const Transfer got = WholeTransfer(block.size(), [&](size_t done) {
+    return read(file.handle, block.data() + done, block.size() - done);
+  });
+  if (got.error != 0) return DiskFailure(DiskStep::kRead, got.error);
+  return got.done;
 }
 
 Result<Disk::Replacement> PosixDisk::CreateReplacement(const std::string& name) {
@@ -195,16 +192,11 @@ Status PosixDisk::Reserve(File file, int64_t size) {
 }
 
 Result<size_t> PosixDisk::Write(File file, std::span<const uint8_t> block) {
-  size_t done = 0;
-  while (done < block.size()) {
-    const ssize_t n = write(file.handle, block.data() + done, block.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DiskFailure(DiskStep::kWrite, errno);
-    // Each turn stores something or ends: a write that stores nothing is a full disk.
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  const Transfer written = WholeTransfer(block.size(), [&](size_t done) {
+    return write(file.handle, block.data() + done, block.size() - done);
+  });
+  if (written.error != 0) return DiskFailure(DiskStep::kWrite, written.error);
+  return written.done;  // short on a full disk
 }
 
 Status PosixDisk::Truncate(File file, int64_t length) {
