@@ -1,16 +1,19 @@
 #include "system/program_end.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
 
 #include "system/end_signals.h"
+#include "system/temporary_file.h"
 
 namespace kavor {
 namespace {
@@ -19,21 +22,27 @@ void Say(const char* text) {
   [[maybe_unused]] const ssize_t n =
       write(STDERR_FILENO, text, std::char_traits<char>::length(text));
 }
-void RemoveTemporaryFile() {
-  Say("temporary file removed\n");
-}
-void WriteSummary() {
-  Say("summary written\n");
-}
-void NeverAdded() {
-  Say("never\n");
-}
+
+// The name of the temporary file kept in the child, for the terminal restorer to look for.
+char g_temporary_name[PATH_MAX + 1];
+
+// Says whether the temporary file is gone by now, then that the terminal is given back.
 void GiveTerminalBack() {
+  if (access(g_temporary_name, F_OK) != 0) Say("temporary file removed\n");
   Say("terminal restored\n");
 }
 
-// The end steps in their order, the terminal last, then the end by the signal itself.
-TEST(ProgramEndDeathTest, AnEndSignalRunsTheStepsInOrderThenGivesTheTerminalBack) {
+// In the child: a temporary file kept, as a save in progress keeps its hidden file.
+void KeepATemporaryFile() {
+  std::string name = (std::filesystem::temp_directory_path() / "kavor-end-XXXXXX").string();
+  const int fd = CreateTemporaryFile(name);
+  if (fd < 0) std::_Exit(3);
+  close(fd);
+  std::strcpy(g_temporary_name, name.c_str());
+}
+
+// The temporary file removed first, the terminal last, then the end by the signal itself.
+TEST(ProgramEndDeathTest, AnEndSignalRemovesTheTemporaryFileThenGivesTheTerminalBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const int signal_number : {SIGUSR2, SIGPIPE, SIGRTMIN + 1}) {
     EXPECT_EXIT(
@@ -41,42 +50,25 @@ TEST(ProgramEndDeathTest, AnEndSignalRunsTheStepsInOrderThenGivesTheTerminalBack
           std::signal(signal_number, SIG_DFL);
           InstallEndHandlers();
           SetTerminalRestorer(GiveTerminalBack);
-          AddEndStep(RemoveTemporaryFile);
-          AddEndStep(NeverAdded);
-          AddEndStep(WriteSummary);
-          AddEndStep(RemoveTemporaryFile);  // once only
-          RemoveEndStep(NeverAdded);
+          KeepATemporaryFile();
           std::raise(signal_number);
           Say("still running\n");
         },
-        ::testing::KilledBySignal(signal_number),
-        "^temporary file removed\nsummary written\nterminal restored\n$")
+        ::testing::KilledBySignal(signal_number), "^temporary file removed\nterminal restored\n$")
         << signal_number;
   }
 }
 
-TEST(ProgramEndDeathTest, TerminateRunsTheStepsThenGivesTheTerminalBack) {
+TEST(ProgramEndDeathTest, TerminateRemovesTheTemporaryFileThenGivesTheTerminalBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         InstallEndHandlers();
         SetTerminalRestorer(GiveTerminalBack);
-        AddEndStep(RemoveTemporaryFile);
+        KeepATemporaryFile();
         std::terminate();  // what an exception that nothing catches comes to
       },
       ::testing::KilledBySignal(SIGABRT), "temporary file removed\nterminal restored\n");
-}
-
-TEST(ProgramEndTest, NoMoreStepsThanTheListHolds) {
-  static constexpr EndStep kSteps[] = {
-      [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {},
-  };
-  static_assert(std::size(kSteps) == kMaxEndSteps + 1);
-  for (size_t i = 0; i < kMaxEndSteps; ++i) AddEndStep(kSteps[i]);
-  EXPECT_THROW(AddEndStep(kSteps[kMaxEndSteps]), std::length_error);
-  for (const EndStep step : kSteps) RemoveEndStep(step);
-  AddEndStep(kSteps[kMaxEndSteps]);
-  RemoveEndStep(kSteps[kMaxEndSteps]);
 }
 
 }  // namespace
