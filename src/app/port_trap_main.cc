@@ -5,8 +5,6 @@
 // When the last process has ended, the final latches and the card's faults are told as the
 // -sim programs tell them, and the trap ends as the program it started ended: with its exit
 // code, or by its signal.
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -21,6 +19,7 @@
 #include "hardware/clock.h"
 #include "hardware/real_clock.h"
 #include "sim/bench_options.h"
+#include "system/end_signals.h"
 #include "trap/port_trap.h"
 
 namespace {
@@ -48,17 +47,8 @@ class WallClockSinceStart : public kavor::Clock {
 // Ends this process as `status` (a wait status) says the program ended.
 int EndAs(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  const int number = WTERMSIG(status);
   // The program's core, if any, is its own; the trap leaves none.
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
-  signal(number, SIG_DFL);
-  sigset_t only{};
-  sigemptyset(&only);
-  sigaddset(&only, number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(number);
-  return 128 + number;
+  kavor::EndBySignalWithoutCore(WTERMSIG(status));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -16,6 +15,8 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+
+#include "system/end_signals.h"
 
 namespace kavor {
 
@@ -71,26 +72,11 @@ void BlockEverySignal(sigset_t* before = nullptr) {
   sigprocmask(SIG_SETMASK, &all, before);
 }
 
-// Ends this process by `signal_number` as the program ended (no second core file).
-[[noreturn]] void EndBySignal(int signal_number) {
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
-  struct sigaction by_default {};
-  by_default.sa_handler = SIG_DFL;
-  sigaction(signal_number, &by_default, nullptr);
-  raise(signal_number);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  _exit(128 + signal_number);
-}
-
 // The card idled, the terminal's settings back, then the end by the program's signal.
 [[noreturn]] void EndAfterTheProgram(const Guard& guard, int signal_number) {
   guard.IdleCard();
   RestoreTerminal(guard.terminal);
-  EndBySignal(signal_number);
+  EndBySignalWithoutCore(signal_number);
 }
 
 // Stops the guardian by the signal that stopped the program (the shell sees the job stop),
@@ -194,7 +180,7 @@ void LookAtGuardian(int) {
       g_program_guard.IdleCard();
       RestoreTerminal(g_program_guard.terminal);
       kill(g_program_guard.guardian, SIGKILL);
-      EndBySignal(SIGKILL);
+      EndBySignalWithoutCore(SIGKILL);
     }
   }
   errno = saved_errno;
@@ -300,7 +286,7 @@ Result<std::unique_ptr<Ports>> StartCardGuardian(Ports& ports,
 
   // The program. A guardian gone before the parent-death signal was set cannot send it.
   prctl(PR_SET_PDEATHSIG, kGuardianDeathSignal);
-  if (getppid() != guard.guardian) EndBySignal(kGuardianDeathSignal);
+  if (getppid() != guard.guardian) EndBySignalWithoutCore(kGuardianDeathSignal);
   sigaction(SIGCHLD, &child_before, nullptr);
   sigprocmask(SIG_SETMASK, &mask_before, nullptr);
   guard.program = getpid();

@@ -1,5 +1,8 @@
 #include "system/end_signals.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstddef>
 
 namespace kavor {
@@ -99,6 +102,17 @@ void RunPreviousAction(const struct sigaction& before, int signal_number, siginf
 void EndByDefaultAction(int signal_number) {
   signal(signal_number, SIG_DFL);
   raise(signal_number);
+}
+
+void EndBySignalWithoutCore(int signal_number) {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  EndByDefaultAction(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal_number);
 }
 
 }  // namespace kavor

@@ -66,4 +66,9 @@ void RunPreviousAction(const struct sigaction& before, int signal_number, siginf
 // that the caller sees how the program ended.
 void EndByDefaultAction(int signal_number);
 
+// Ends this process by the signal's default action now, blocked or not, and without a core
+// file (the core, if any, is the program's it tells the end of). Should the signal not end
+// it, exits with 128 + the signal's number. Async-signal-safe.
+[[noreturn]] void EndBySignalWithoutCore(int signal_number);
+
 }  // namespace kavor

@@ -62,5 +62,20 @@ TEST(EndSignalsTest, TheInstallSkipsIgnoredSignalsBlocksTheSentOnesAndPutsAllBac
   signal(SIGHUP, SIG_DFL);
 }
 
+void DoNothing(int) {}
+
+TEST(EndSignalsDeathTest, EndBySignalWithoutCoreEndsAtOnceThoughTheSignalIsHandledAndBlocked) {
+  EXPECT_EXIT(
+      {
+        signal(SIGUSR1, DoNothing);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, SIGUSR1);
+        sigprocmask(SIG_BLOCK, &only, nullptr);
+        EndBySignalWithoutCore(SIGUSR1);
+      },
+      ::testing::KilledBySignal(SIGUSR1), "");
+}
+
 }  // namespace
 }  // namespace kavor
