@@ -8,10 +8,8 @@
 #include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "app/bench_card.h"
@@ -25,11 +23,6 @@
 namespace {
 
 constexpr char kProgram[] = "port-trap";
-
-int Refuse(const std::string& message, int exit_code) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-  return exit_code;
-}
 
 // The card's time: the wall clock since the card was set up, so that fault times count from
 // the card's start as on the bench.
@@ -70,24 +63,26 @@ int main(int argc, char** argv) {
     return *answered;
   }
   if (separator + 1 >= argc) {
-    return Refuse("needs -- and the program to run (see port-trap --help)", 2);
+    return kavor::app::Refuse(kProgram, "needs -- and the program to run (see port-trap --help)",
+                              2);
   }
   const kavor::Result<kavor::sim::BenchOptions> options =
       kavor::sim::ParseBenchOptions(separator, argv);
-  if (!options) return Refuse(options.message(), 2);
+  if (!options) return kavor::app::Refuse(kProgram, options.message(), 2);
   if (options->virtual_clock) {
-    return Refuse("--virtual-clock does not apply: the program's waits are real", 2);
+    return kavor::app::Refuse(kProgram,
+                              "--virtual-clock does not apply: the program's waits are real", 2);
   }
 
   WallClockSinceStart wall;
   kavor::Result<std::unique_ptr<kavor::app::BenchCard>> bench =
       kavor::app::BenchCard::Open(kProgram, *options, wall);
-  if (!bench) return Refuse(bench.message(), 2);
+  if (!bench) return kavor::app::Refuse(kProgram, bench.message(), 2);
   const kavor::Result<int> status =
       kavor::trap::RunTrapped(argv + separator + 1, (*bench)->ports());
   if (!status) {
     (*bench)->Finish(1);
-    return Refuse(status.message(), 1);
+    return kavor::app::Refuse(kProgram, status.message(), 1);
   }
   const int exit_code = WIFEXITED(*status) ? WEXITSTATUS(*status) : 0;
   const int reported = (*bench)->Finish(exit_code);

@@ -1,6 +1,6 @@
 // What every program answers before anything else: --help (what it is, its options, its
 // manual page and where the installed README is) and --version, on standard output with exit
-// code 0.
+// code 0; and how each says a one-line complaint on standard error.
 #pragma once
 
 #include <cerrno>
@@ -26,6 +26,12 @@ struct ProgramInfo {
   std::string options;    // its own options, one line each ("  --name VALUE   meaning\n")
   bool installed = true;  // false: a tool of the build tree, with no manual page
 };
+
+// Says `message` on standard error as "<program>: <message>" and gives back `exit_code`.
+inline int Refuse(const char* program, const std::string& message, int exit_code) {
+  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  return exit_code;
+}
 
 // When an argument is --help or --version, prints the answer and gives the exit code: 0,
 // or 1 when standard output cannot take it. Nothing for any other arguments.

@@ -1,14 +1,12 @@
-// What the programs' main()s share: one-line complaints on standard error, and a run of a
-// program on the terminal whose failed console or file operation ends it with its error
-// number as the exit code.
+// A run of a program on the terminal whose failed console or file operation ends it with
+// its error number as the exit code, as the programs' main()s share it.
 #pragma once
 
-#include <cstdio>
 #include <exception>
 #include <memory>
-#include <string>
 #include <system_error>
 
+#include "app/program_info.h"
 #include "card/end_idle.h"
 #include "hardware/card_idle_guard.h"
 #include "hardware/clock.h"
@@ -19,12 +17,6 @@
 #include "terminal/terminal_console.h"
 
 namespace kavor::app {
-
-// Says `message` on standard error as "<program>: <message>" and gives back `exit_code`.
-inline int Refuse(const char* program, const std::string& message, int exit_code) {
-  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
-  return exit_code;
-}
 
 // An error number as an exit code: itself where it fits, else 1.
 inline int ExitCodeOf(int error_number) {
