@@ -104,7 +104,7 @@ Status CheckOutputFile(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) == 0) {
     if (!S_ISREG(status.st_mode)) return Failure{Quoted(path) + " is not a regular file", ENOTSUP};
-    if (IsReadOnly(static_cast<std::filesystem::perms>(status.st_mode & 07777))) {
+    if (IsReadOnlyMode(status.st_mode)) {
       return Failure{Quoted(path) + " is read-only", EACCES};
     }
     if (access(path.c_str(), W_OK) != 0) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -58,10 +57,6 @@ std::optional<Failure> NotAPlainFile(mode_t mode, DiskStep step) {
   if (S_ISREG(mode)) return std::nullopt;
   if (S_ISDIR(mode)) return DiskFailure(step, EISDIR);
   return NotAPlainFileFailure(step);
-}
-
-bool IsReadOnlyMode(mode_t mode) {
-  return IsReadOnly(static_cast<std::filesystem::perms>(mode & 07777));
 }
 
 // Whether a new file renamed over the existing `target` can be what it was: one link, and a

@@ -3,6 +3,8 @@
 // the save dialogue's refusal both follow it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 
 namespace kavor {
@@ -11,6 +13,11 @@ inline bool IsReadOnly(std::filesystem::perms permissions) {
   using std::filesystem::perms;
   constexpr perms kWriteBits = perms::owner_write | perms::group_write | perms::others_write;
   return (permissions & kWriteBits) == perms::none;
+}
+
+// The same of a file's st_mode, as stat() gives it.
+inline bool IsReadOnlyMode(mode_t mode) {
+  return IsReadOnly(static_cast<std::filesystem::perms>(mode & 07777));
 }
 
 }  // namespace kavor
