@@ -86,8 +86,7 @@ Result<Disk::Replacement> NewFileBeside(const std::string& target, const struct 
   if (!made) {
     const Failure failure = DiskFailure(DiskStep::kCreate, errno);
     close(fd);
-    unlink(temporary.c_str());
-    ForgetTemporaryFile();
+    RemoveTemporaryFile();
     return failure;
   }
   return Disk::Replacement{Disk::File{fd}, temporary, target};
