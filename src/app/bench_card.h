@@ -172,7 +172,7 @@ class BenchCard {
     bench->card_.SetWrittenListener([card](int) { card->Publish(); });
     // What an end signal tells: set before the program runs, read only there.
     bench_detail::card = &bench->card_;
-    bench_detail::final_latches = options.final_latches ? bench->final_latches_.c_str() : nullptr;
+    bench_detail::final_latches = bench->final_latches_ ? bench->final_latches_->c_str() : nullptr;
     bench_detail::end_report = &bench->report_;
     return bench;
   }
@@ -196,10 +196,10 @@ class BenchCard {
   // images written, unless an end signal or a lost terminal told them already. Gives back
   // `exit_code`, or 1 in place of 0 when an output file or a chip image failed.
   int Finish(int exit_code) {
-    if (has_final_latches_ && !WriteFinalLatches(final_latches_.c_str(), card_.latch_a(),
-                                                 card_.latch_b(), card_.latch_c())) {
+    if (final_latches_ && !WriteFinalLatches(final_latches_->c_str(), card_.latch_a(),
+                                             card_.latch_b(), card_.latch_c())) {
       std::fprintf(stderr, "%s: cannot write the final latches to '%s'\n", program_,
-                   final_latches_.c_str());
+                   final_latches_->c_str());
       if (exit_code == 0) exit_code = 1;
     }
     port_log_.reset();
@@ -227,8 +227,8 @@ class BenchCard {
   BenchCard(const char* program, const sim::BenchOptions& options, Clock& clock)
       : program_(program),
         card_(clock),
-        has_final_latches_(options.final_latches.has_value()),
-        final_latches_(options.final_latches ? options.final_latches->string() : std::string()) {
+        final_latches_(options.final_latches ? std::optional(options.final_latches->string())
+                                             : std::nullopt) {
     sim::SetUpBench(card_, options);
   }
 
@@ -242,8 +242,9 @@ class BenchCard {
   bench_detail::EndReport report_;
   sim::SimCard card_;
   std::unique_ptr<sim::PortLog> port_log_;
-  bool has_final_latches_;
-  std::string final_latches_;
+  // The --final-latches file, if any; const, as an end signal finds its name through
+  // bench_detail::final_latches.
+  const std::optional<std::string> final_latches_;
 };
 
 }  // namespace kavor::app
