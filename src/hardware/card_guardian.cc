@@ -16,13 +16,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "hardware/card_idle_guard.h"
 #include "system/end_signals.h"
 
 namespace kavor {
 
 namespace {
-
-constexpr size_t kMaxIdleWrites = 4;
 
 // What the guardian shares with the program: its shadow of latch A.
 struct SharedLatch {
@@ -51,7 +50,7 @@ void RestoreTerminal(const SavedTerminal& terminal) {
 // What both processes need to end the card's work: async-signal-safe data only.
 struct Guard {
   Ports* ports = nullptr;
-  std::array<PortWrite, kMaxIdleWrites> idle{};
+  std::array<PortWrite, CardIdleGuard::kMaxWrites> idle{};
   size_t idle_count = 0;
   VoltageLatch voltage{};
   SharedLatch* shared = nullptr;
@@ -245,7 +244,8 @@ Result<std::unique_ptr<Ports>> StartCardGuardian(Ports& ports,
                                                  std::span<const PortWrite> idle_writes,
                                                  VoltageLatch voltage,
                                                  const std::function<void()>& release) {
-  if (idle_writes.size() > kMaxIdleWrites) throw std::length_error("too many idle writes");
+  if (idle_writes.size() > CardIdleGuard::kMaxWrites)
+    throw std::length_error("too many idle writes");
   Guard guard;
   guard.ports = &ports;
   for (const PortWrite& write : idle_writes) guard.idle[guard.idle_count++] = write;
