@@ -30,9 +30,4 @@ bool BlankCheckGang(Context& c) {
   return CheckGang(c, std::nullopt, rows).all_ok;
 }
 
-void BlankCheckSocket(Context& c) {
-  PassObserver unobserved;
-  CheckSocket(c, std::nullopt, unobserved);
-}
-
 }  // namespace kavor

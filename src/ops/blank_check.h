@@ -13,8 +13,4 @@ void BlankCheck(Context& c);
 // (left on screen): true when every socket is blank.
 bool BlankCheckGang(Context& c);
 
-// One check of the socket SocketNumber over the whole range: ErrorCount is the number of
-// bytes other than FFh, Valid whether there were none.
-void BlankCheckSocket(Context& c);
-
 }  // namespace kavor

@@ -41,9 +41,4 @@ void VerifyEprom(Context& c, PromptOptions options) {
       options);
 }
 
-void VerifySocket(Context& c, int32_t buffer_start) {
-  PassObserver unobserved;
-  CheckSocket(c, buffer_start, unobserved);
-}
-
 }  // namespace kavor

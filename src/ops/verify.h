@@ -1,8 +1,6 @@
 // The main menu's V command: comparing the EPROMs with the buffer, socket by socket.
 #pragma once
 
-#include <cstdint>
-
 #include "ops/device_common.h"
 #include "state/context.h"
 
@@ -13,9 +11,5 @@ namespace kavor {
 // The card test's variant passes its prompt options.
 void VerifyEprom(Context& c);
 void VerifyEprom(Context& c, PromptOptions options);
-
-// One comparison of the socket SocketNumber with the buffer from `buffer_start`: ErrorCount
-// is the number of differing bytes, Valid whether there were none.
-void VerifySocket(Context& c, int32_t buffer_start);
 
 }  // namespace kavor

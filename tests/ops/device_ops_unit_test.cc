@@ -2,15 +2,16 @@
 // each byte, the prompt options of the card test's variants and the buffer-end refusal.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "buffer/buffer_range.h"
 #include "card/card.h"
-#include "ops/blank_check.h"
+#include "engine/observer.h"
+#include "engine/passes.h"
 #include "ops/device_common.h"
 #include "ops/read.h"
-#include "ops/verify.h"
 #include "support/card_ports.h"
 #include "system/posix_disk.h"
 #include "testing/test_machine.h"
@@ -64,8 +65,9 @@ TEST_F(DeviceOpsTest, EachSocketOfAGangIsReadAloneInTurn) {
   s.EpromEnd = 0;
   s.GangSize = 4;
   for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
-    BlankCheckSocket(c);
-    VerifySocket(c, 0);
+    PassObserver unobserved;
+    CheckSocket(c, std::nullopt, unobserved);
+    CheckSocket(c, 0, unobserved);
   }
   EXPECT_EQ(m.ports.WritesTo(kC),
             (std::vector<uint8_t>{0xFE, 0xFF, 0xFE, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 0xFB, 0xFF, 0xFB,
