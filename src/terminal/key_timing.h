@@ -34,8 +34,6 @@ class TimedKeyDecoder {
   // Gives up the key begun once its deadline has come (Flush); whether it did.
   bool Expire(int64_t now_ms, std::deque<uint8_t>& keys);
 
-  int delay_ms() const { return delay_ms_; }
-
  private:
   KeyDecoder decoder_;
   int delay_ms_;
