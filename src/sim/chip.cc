@@ -95,7 +95,7 @@ void Chip::SetFadingBits(int count) {
   fading_.clear();
   const int64_t bits = static_cast<int64_t>(size()) * 8;
   const int64_t wanted = std::min<int64_t>(std::max(count, 0), bits);
-  for (int64_t k = 0, chosen = 0; chosen < wanted; ++k) {
+  for (int64_t k = 0; k < wanted; ++k) {
     // A seeded bit, and the next free one after it if it is taken already.
     int64_t bit = static_cast<int64_t>(Mix(seed_ ^ 0xFADEDull, static_cast<int32_t>(k)) %
                                        static_cast<uint64_t>(bits));
@@ -107,7 +107,6 @@ void Chip::SetFadingBits(int count) {
         break;
       }
     }
-    ++chosen;
   }
 }
 
