@@ -37,7 +37,8 @@ enum class FaultKind {
   kMasterProgrammed,  // a program pulse on a master (an image without write bits)
 };
 
-inline constexpr size_t kFaultKinds = 11;
+// The number of kinds, counted from the last one: kMasterProgrammed must stay last.
+inline constexpr size_t kFaultKinds = static_cast<size_t>(FaultKind::kMasterProgrammed) + 1;
 
 struct Fault {
   FaultKind kind;
