@@ -77,7 +77,7 @@ void BenchSocket::Retake() {
 
 Status BenchSocket::Take(const ChipType* wanted) {
   if (taken_) {
-    const ChipType* part = fixed_ != nullptr ? fixed_ : wanted;
+    const ChipType* part = PartFor(wanted);
     // Taken and empty: the take failed or the socket is empty, until the next Retake.
     if (!chip_ || unsaved_ || part == nullptr || &chip_->type() == part) return Success();
   }
@@ -86,27 +86,24 @@ Status BenchSocket::Take(const ChipType* wanted) {
   if (file_) {
     Result<SocketPart> fixed = ReadTypeFile(TypeFileOf(*file_));
     if (fixed && fixed->part == nullptr) {  // `empty`: nothing in the socket
-      chip_.reset();
-      image_.Close();
+      Empty();
       return Success();
     }
     if (fixed) {
       fixed_ = fixed->part;
     } else if (fixed.failure().error_number != ENOENT) {
-      chip_.reset();
-      image_.Close();
+      Empty();
       return fixed.failure();
     }
   }
-  const ChipType* part = fixed_ != nullptr ? fixed_ : wanted;
+  const ChipType* part = PartFor(wanted);
   if (part == nullptr) {
     taken_ = false;  // set up for no part: nothing to take yet
     return Success();
   }
   Result<std::vector<uint8_t>> cells = LoadCells(*part);
   if (!cells) {
-    chip_.reset();
-    image_.Close();
+    Empty();
     return cells.failure();
   }
   // The same image and part: the same chip, still in the socket.
@@ -116,6 +113,15 @@ Status BenchSocket::Take(const ChipType* wanted) {
   chip_->SetFadingBits(fading_bits_);
   chip_->Load(*cells);
   return Success();
+}
+
+const ChipType* BenchSocket::PartFor(const ChipType* wanted) const {
+  return fixed_ != nullptr ? fixed_ : wanted;
+}
+
+void BenchSocket::Empty() {
+  chip_.reset();
+  image_.Close();
 }
 
 Result<std::vector<uint8_t>> BenchSocket::LoadCells(const ChipType& part) {

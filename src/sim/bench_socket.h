@@ -57,6 +57,10 @@ class BenchSocket {
   const std::optional<std::filesystem::path>& file() const { return file_; }
 
  private:
+  // The part in the socket for the set-up's `wanted`: the one its `.type` file names, if any.
+  const ChipType* PartFor(const ChipType* wanted) const;
+  // Leaves the socket without a chip and the image closed.
+  void Empty();
   // The chip's bytes of the image as `part`'s cells: erased past the image's end.
   Result<std::vector<uint8_t>> LoadCells(const ChipType& part);
 
