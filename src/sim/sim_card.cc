@@ -129,12 +129,16 @@ uint8_t SimCard::In(uint16_t port) {
     value = kAbsentAnswer;
   } else if (port == kDataInPort) {
     // A data line stuck on the card reads its level, whoever drives the lines.
-    value = static_cast<uint8_t>((ReadDataLines(access) & ~stuck_mask_) | stuck_levels_);
+    value = WithStuckLines(ReadDataLines(access));
   } else if (port == kLatchAPort) {
     value = kPresentAnswer;  // the latches are write-only; latch A's port answers presence
   }
   if (trace_on_) trace_.push_back({StartNs(access), false, port, value});
   return value;
+}
+
+uint8_t SimCard::WithStuckLines(uint8_t data) const {
+  return static_cast<uint8_t>((data & ~stuck_mask_) | stuck_levels_);
 }
 
 uint8_t SimCard::ReadDataLines(Access& access) {
@@ -335,7 +339,7 @@ void SimCard::ReportLines(int64_t now) {
       data &= chip.damaged() ? chip.Output(counter_) : chip.Cell(counter_);
     }
   }
-  data = static_cast<uint8_t>((data & ~stuck_mask_) | stuck_levels_);
+  data = WithStuckLines(data);
   const CardLines card{lines.vpp_switch ? lines.level : 50,
                        lines.vpp_switch,
                        (a_ & kVcc6Bit) != 0,

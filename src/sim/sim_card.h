@@ -188,6 +188,8 @@ class SimCard : public Ports {
   int64_t EarliestStartNs(const Access& access) const;
   // A moment that is no bus access (a chip inserted, the images flushed).
   Access Quiet();
+  // `data` with each data line stuck on the card at its level.
+  uint8_t WithStuckLines(uint8_t data) const;
   uint8_t ReadDataLines(Access& access);
   void WriteLatchA(Access& access);
   // Works out every chip's state after a change of the lines that takes hold at `now`,
