@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "system/path_text.h"
+
 namespace kavor::sim {
 
 namespace {
@@ -83,9 +85,7 @@ std::vector<std::string> FaultSummary(const SimCard& card) {
 std::vector<std::string> WrittenLines(const SimCard& card) {
   std::vector<std::string> lines;
   for (const auto& [socket, image] : card.WrittenImages()) {
-    std::string line = "socket " + std::to_string(socket) + ": written to '";
-    line.append(image.string()).push_back('\'');
-    lines.push_back(std::move(line));
+    lines.push_back("socket " + std::to_string(socket) + ": written to " + Quoted(image.string()));
   }
   return lines;
 }

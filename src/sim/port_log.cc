@@ -1,11 +1,13 @@
 #include "sim/port_log.h"
 
+#include "system/path_text.h"
+
 namespace kavor::sim {
 
 Result<std::unique_ptr<PortLog>> PortLog::Open(const std::filesystem::path& path, Ports& ports) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
-    return Failure::FromErrno("--port-log: cannot write '" + path.string() + "'");
+    return Failure::FromErrno("--port-log: cannot write " + Quoted(path.string()));
   }
   return std::unique_ptr<PortLog>(new PortLog(file, ports));
 }

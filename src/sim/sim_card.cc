@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sim/card_map.h"
+#include "system/path_text.h"
 
 namespace kavor::sim {
 
@@ -311,7 +312,7 @@ void SimCard::EndPulse(int number, Socket& socket, Chip& chip, Access& access, i
   if (bench != nullptr && bench->master()) {
     if (bench->TellMasterPulse()) {
       Record(FaultKind::kMasterProgrammed, number, access,
-             "'" + bench->file()->string() + "' is read-only, its bytes are kept");
+             Quoted(bench->file()->string()) + " is read-only, its bytes are kept");
     }
     return;
   }
