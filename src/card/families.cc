@@ -79,11 +79,14 @@ static_assert(InFamilyOrder(), "one row per family, in the order of ProgramFamil
 
 }  // namespace
 
+const FamilyRow* FamilyOf(const EpromType& type) {
+  const auto place = static_cast<size_t>(type.family);
+  return place < kFamilies.size() ? &kFamilies[place] : nullptr;
+}
+
 const FamilyRow* FamilyOfType(int type_index) {
   const EpromType* type = FindType(type_index);
-  if (type == nullptr) return nullptr;
-  const auto place = static_cast<size_t>(type->family);
-  return place < kFamilies.size() ? &kFamilies[place] : nullptr;
+  return type != nullptr ? FamilyOf(*type) : nullptr;
 }
 
 }  // namespace kavor

@@ -23,6 +23,8 @@ struct FamilyRow {
   std::array<CardStep, 11> program_cycle;  // null past the end
 };
 
+// The row of a type's family; null for a family without one.
+const FamilyRow* FamilyOf(const EpromType& type);
 // The row of the family of a TypeIndex; null outside the catalogue.
 const FamilyRow* FamilyOfType(int type_index);
 

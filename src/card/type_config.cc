@@ -37,8 +37,9 @@ void ConfigureForType(Context& c) {
   WriteLatch(c, Latch::kB, kIdleB);
   WriteLatch(c, Latch::kC, kIdleC);
   const EpromType* type = FindType(c.state.TypeIndex);
-  const FamilyRow* family = FamilyOfType(c.state.TypeIndex);
-  if (type == nullptr || family == nullptr) return;
+  if (type == nullptr) return;
+  const FamilyRow* family = FamilyOf(*type);
+  if (family == nullptr) return;
   // B: the socket wired for the type, outputs and data drive off. A: the idle bits (counter
   // held in reset, VppIdle and ProgramLine high, VppSwitch clear), the type's voltage level,
   // and the 6 V supply where its family rests with it on.
