@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -97,7 +98,8 @@ void LoadFile(Context& c) {
   GlobalState& s = c.state;
   Screen& screen = c.screen();
   if (!AskFileName(c, "Rusult:  Input disk filename=")) return;
-  if (!FileExists(c, s.FileName)) {
+  const std::optional<std::string> name = SystemFileName(c, s.FileName.str());
+  if (!FileExists(c, name)) {
     return ShowMessageAndWait(c, kNotFoundRow, "file not found");
   }
 
@@ -105,9 +107,7 @@ void LoadFile(Context& c) {
   screen.Write("         Buffer starting address 0..1FFFF <default=0> =");
   s.BufferStart = AskStartAddress(c, kStartColumn, kLoadStartRow);
 
-  // The name the existence test found; the same again.
-  const std::string name = SystemFileName(c, s.FileName.str()).value_or("");
-  const Result<Disk::File> opened = c.disk.OpenForReading(name);
+  const Result<Disk::File> opened = c.disk.OpenForReading(*name);
   if (!opened) return ShowMessageAndWait(c, kLoadSizeRow, opened.message());
   OpenFile file(c.disk, *opened);
   const Result<int64_t> size = c.disk.Size(file.file());

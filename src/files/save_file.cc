@@ -67,7 +67,8 @@ void SaveFile(Context& c) {
   GlobalState& s = c.state;
   Screen& screen = c.screen();
   if (!AskFileName(c, "Rusult:  Output disk filename=")) return;
-  if (!FileExists(c, s.FileName)) {
+  const std::optional<std::string> name = SystemFileName(c, s.FileName.str());
+  if (!FileExists(c, name)) {
     screen.GotoXY(kLineStart, kSaveWaitRow);
     screen.Write("  *** create new file ***");
   }
@@ -80,7 +81,6 @@ void SaveFile(Context& c) {
   const int32_t size = AskEndAddress(c) + 1 - s.BufferStart;
 
   // A name the keys' character set cannot hold names no file, and none can be made of it.
-  const std::optional<std::string> name = SystemFileName(c, s.FileName.str());
   FileReplacement file(c.disk);
   const Status created = name ? file.Begin(*name, size) : DiskFailure(DiskStep::kCreate, EILSEQ);
   if (!created) return ShowMessageAndWait(c, kSaveSizeRow, created.message());

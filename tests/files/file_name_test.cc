@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/file_exists.h"
+#include "files/file_name.h"
 #include "files/load_file.h"
 #include "files/save_file.h"
 #include "files_fixture.h"
@@ -55,7 +56,7 @@ TEST_F(FileNameTest, ANameIsCutTo20CharactersBeforeItIsConverted) {
   const std::string typed = std::string(19, 'a') + "\x84\x84";
   m.Run(SaveFile, typed + "\r\r10\r ");
   EXPECT_EQ(Names(), (std::vector<std::string>{std::string(19, 'a') + "\xC3\xA4"}));
-  EXPECT_TRUE(FileExists(m.context, typed));
+  EXPECT_TRUE(FileExists(m.context, SystemFileName(m.context, typed)));
 }
 
 TEST_F(FileNameTest, ANameTheCharacterSetCannotHoldIsNoFilesName) {

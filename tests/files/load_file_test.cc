@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/file_exists.h"
+#include "files/file_name.h"
 #include "files_fixture.h"
 
 namespace kavor {
@@ -107,8 +108,8 @@ TEST_F(LoadFileTest, ANameIsCutToItsFirst20Characters) {
   Load("abcdefghijklmnopqrstuvwxy\r\r ");
   EXPECT_EQ(s.FileName, "abcdefghijklmnopqrst");
   EXPECT_EQ(m.Buffer(0, 1)[0], 0x5A);
-  EXPECT_TRUE(FileExists(m.context, "abcdefghijklmnopqrstuvwxy"));
-  EXPECT_FALSE(FileExists(m.context, "abcdefghijklmnopqrs"));
+  EXPECT_TRUE(FileExists(m.context, SystemFileName(m.context, "abcdefghijklmnopqrstuvwxy")));
+  EXPECT_FALSE(FileExists(m.context, SystemFileName(m.context, "abcdefghijklmnopqrs")));
 }
 
 TEST_F(LoadFileTest, EnterAloneEndsAtOnce) {
