@@ -4,7 +4,6 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "sim/bench_socket.h"
@@ -64,7 +63,9 @@ struct OptionRow {
   std::string_view name;
   std::string_view value_name;  // empty: a flag without a value
   std::string_view meaning;
-  Status (*apply)(BenchOptions& options, std::string_view value);
+  Status (*apply)(BenchOptions& options, std::string_view value);  // null for a file option
+  // A file option's field: it takes a file the bench writes, which must be named.
+  std::optional<fs::path> BenchOptions::*file = nullptr;
 };
 
 const OptionRow kOptions[] = {
@@ -94,24 +95,11 @@ const OptionRow kOptions[] = {
        o.stuck_data_bit = StuckDataBit{v[0] - '0', v[2] == '1'};
        return Success();
      }},
-    {"--final-latches", "FILE", "the card's last latch values are written to FILE at exit",
-     [](BenchOptions& o, std::string_view file) -> Status {
-       if (file.empty()) return Failure{"--final-latches needs a file"};
-       o.final_latches = fs::path(file);
-       return Success();
-     }},
-    {"--log", "FILE", "append every card fault to FILE as it happens",
-     [](BenchOptions& o, std::string_view file) -> Status {
-       if (file.empty()) return Failure{"--log needs a file"};
-       o.log = fs::path(file);
-       return Success();
-     }},
+    {"--final-latches", "FILE", "the card's last latch values are written to FILE at exit", nullptr,
+     &BenchOptions::final_latches},
+    {"--log", "FILE", "append every card fault to FILE as it happens", nullptr, &BenchOptions::log},
     {"--trace", "FILE.vcd", "the card's lines are written to FILE.vcd as a Value Change Dump",
-     [](BenchOptions& o, std::string_view file) -> Status {
-       if (file.empty()) return Failure{"--trace needs a file"};
-       o.trace = fs::path(file);
-       return Success();
-     }},
+     nullptr, &BenchOptions::trace},
     {"--fading-bits", "N", "each chip has N bits that read at random",
      [](BenchOptions& o, std::string_view text) -> Status {
        int count = 0;
@@ -136,13 +124,23 @@ const OptionRow kOptions[] = {
        o.weak_percent = percent;
        return Success();
      }},
-    {"--port-log", "FILE", "write every port access to FILE, one line each, in order",
-     [](BenchOptions& o, std::string_view file) -> Status {
-       if (file.empty()) return Failure{"--port-log needs a file"};
-       o.port_log = fs::path(file);
-       return Success();
-     }},
+    {"--port-log", "FILE", "write every port access to FILE, one line each, in order", nullptr,
+     &BenchOptions::port_log},
 };
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+Status Apply(const OptionRow& row, BenchOptions& options, std::string_view value) {
+  if (row.apply != nullptr) return row.apply(options, value);
+  if (value.empty()) return Failure{std::string(row.name) + " needs a file"};
+  options.*row.file = fs::path(value);
+  return Success();
+}
 
 std::string OptionList() {
   std::string list;
@@ -178,10 +176,7 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
     }
-    const OptionRow* row = nullptr;
-    for (const OptionRow& candidate : kOptions) {
-      if (candidate.name == arg) row = &candidate;
-    }
+    const OptionRow* row = FindOption(arg);
     if (row == nullptr) {
       return Failure{"unknown option '" + std::string(argv[i]) + "' (the options are " +
                      OptionList() + ")"};
@@ -199,7 +194,7 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
       }
       value = argv[++i];
     }
-    if (Status applied = row->apply(options, *value); !applied) return applied.failure();
+    if (Status applied = Apply(*row, options, *value); !applied) return applied.failure();
   }
   if (options.sockets) {
     Result<bool> created = CreateMissingDirectory(*options.sockets);
@@ -211,15 +206,10 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
   }
   // The files the bench writes are checked now, not when the run is over, and never one
   // that could block (a FIFO, a device).
-  const std::pair<std::string_view, const std::optional<fs::path>*> outputs[] = {
-      {"--final-latches", &options.final_latches},
-      {"--log", &options.log},
-      {"--trace", &options.trace},
-      {"--port-log", &options.port_log}};
-  for (const auto& [name, file] : outputs) {
-    if (!*file) continue;
-    if (Status usable = CheckOutputFile((*file)->string()); !usable) {
-      return Failure{std::string(name) + ": " + usable.message()};
+  for (const OptionRow& row : kOptions) {
+    if (row.file == nullptr || !(options.*row.file)) continue;
+    if (Status usable = CheckOutputFile((options.*row.file)->string()); !usable) {
+      return Failure{std::string(row.name) + ": " + usable.message()};
     }
   }
   return options;
@@ -227,14 +217,10 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
 
 BenchArgument ClassifyBenchArgument(std::string_view argument) {
   const size_t equals = argument.find('=');
-  const std::string_view name = argument.substr(0, equals);
-  for (const OptionRow& row : kOptions) {
-    if (row.name != name) continue;
-    return row.value_name.empty() || equals != std::string_view::npos
-               ? BenchArgument::kWhole
-               : BenchArgument::kValueFollows;
-  }
-  return BenchArgument::kNotBench;
+  const OptionRow* row = FindOption(argument.substr(0, equals));
+  if (row == nullptr) return BenchArgument::kNotBench;
+  return row->value_name.empty() || equals != std::string_view::npos ? BenchArgument::kWhole
+                                                                     : BenchArgument::kValueFollows;
 }
 
 fs::path SocketImagePath(const fs::path& dir, int socket) {
