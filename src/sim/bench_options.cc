@@ -1,7 +1,6 @@
 #include "sim/bench_options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "sim/bench_socket.h"
 #include "system/byte_file.h"
 #include "system/path_text.h"
+#include "system/whole_number.h"
 
 namespace kavor::sim {
 
@@ -102,26 +102,22 @@ const OptionRow kOptions[] = {
      nullptr, &BenchOptions::trace},
     {"--fading-bits", "N", "each chip has N bits that read at random",
      [](BenchOptions& o, std::string_view text) -> Status {
-       int count = 0;
-       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-       if (error != std::errc() || end != text.data() + text.size() || count < 0 ||
-           count > kMostFadingBits) {
+       const std::optional<int> count = WholeNumberUpTo(text, kMostFadingBits);
+       if (!count) {
          return Failure{"--fading-bits needs a whole number from 0 to " +
                         std::to_string(kMostFadingBits) + ", not '" + std::string(text) + "'"};
        }
-       o.fading_bits = count;
+       o.fading_bits = *count;
        return Success();
      }},
     {"--weak-bytes", "PERCENT", "that share of each chip's bytes needs 2 or 3 trial pulses",
      [](BenchOptions& o, std::string_view text) -> Status {
-       int percent = 0;
-       const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), percent);
-       if (error != std::errc() || end != text.data() + text.size() || percent < 0 ||
-           percent > 100) {
+       const std::optional<int> percent = WholeNumberUpTo(text, 100);
+       if (!percent) {
          return Failure{"--weak-bytes needs a whole percentage from 0 to 100, not '" +
                         std::string(text) + "'"};
        }
-       o.weak_percent = percent;
+       o.weak_percent = *percent;
        return Success();
      }},
     {"--port-log", "FILE", "write every port access to FILE, one line each, in order", nullptr,

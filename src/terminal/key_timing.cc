@@ -1,20 +1,12 @@
 #include "terminal/key_timing.h"
 
-#include <charconv>
-#include <cstring>
+#include "system/whole_number.h"
 
 namespace kavor {
 
 int EscapeDelayMs(const char* escdelay) {
   if (escdelay == nullptr) return kDefaultEscapeDelayMs;
-  const char* end = escdelay + std::strlen(escdelay);
-  int delay = 0;
-  const auto [stop, status] = std::from_chars(escdelay, end, delay);
-  if (escdelay == end || status != std::errc() || stop != end || delay < 0 ||
-      delay > kMaxEscapeDelayMs) {
-    return kDefaultEscapeDelayMs;
-  }
-  return delay;
+  return WholeNumberUpTo(escdelay, kMaxEscapeDelayMs).value_or(kDefaultEscapeDelayMs);
 }
 
 void TimedKeyDecoder::Feed(const uint8_t* bytes, size_t count, int64_t now_ms,
