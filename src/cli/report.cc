@@ -30,11 +30,6 @@ std::string CommandName(Command command) {
   return "";
 }
 
-std::string RangeText(AddressRange range) {
-  const auto first = static_cast<uint32_t>(range.first), last = static_cast<uint32_t>(range.last);
-  return first == last ? AddressText(first) : AddressText(first) + "-" + AddressText(last);
-}
-
 json SocketsJson(const std::vector<SocketOutcome>& sockets) {
   json list = json::array();
   for (const SocketOutcome& socket : sockets) {
@@ -145,7 +140,8 @@ void SocketText(const SocketOutcome& socket, bool blank_check, std::ostream& out
 }
 
 void ReportText(const RunOutcome& outcome, const Request& request, std::ostream& out) {
-  out << CommandName(outcome.command) << " " << outcome.type << " " << RangeText(outcome.range);
+  out << CommandName(outcome.command) << " " << outcome.type << " "
+      << SpanText(outcome.range.first, outcome.range.last);
   if (outcome.command != Command::kRead) out << ", gang of " << request.gang;
   out << ": " << (outcome.ok() ? "ok" : "FAILED") << "\n";
   if (outcome.stopped) {

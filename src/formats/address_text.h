@@ -14,4 +14,11 @@ inline std::string AddressText(uint64_t address) {
   return text;
 }
 
+// A span of addresses, both included: "0100h-01FFh", or "0100h" for one address.
+inline std::string SpanText(int64_t first, int64_t last) {
+  return first == last ? AddressText(static_cast<uint64_t>(first))
+                       : AddressText(static_cast<uint64_t>(first)) + "-" +
+                             AddressText(static_cast<uint64_t>(last));
+}
+
 }  // namespace kavor

@@ -9,12 +9,6 @@
 namespace kavor {
 namespace {
 
-std::string SpanText(int64_t first, int64_t last) {
-  return first == last ? AddressText(static_cast<uint64_t>(first))
-                       : AddressText(static_cast<uint64_t>(first)) + "-" +
-                             AddressText(static_cast<uint64_t>(last));
-}
-
 std::string OffsetText(int64_t offset) {
   return offset < 0 ? "-" + AddressText(static_cast<uint64_t>(-offset))
                     : AddressText(static_cast<uint64_t>(offset));
