@@ -5,6 +5,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "reports/majority.h"
+
 #ifndef KAVOR_README
 #define KAVOR_README "README.md"
 #endif
@@ -149,7 +151,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
-    if (r.repeat != 1 && r.repeat % 2 == 0) {
+    if (r.repeat != 1 && !IsVotingReadCount(r.repeat)) {
       throw CLI::ValidationError("--repeat", "N must be odd, so that every bit has a majority");
     }
     if (!range.empty()) {

@@ -14,7 +14,7 @@ void Majority(const std::vector<std::vector<uint8_t>>& readings, int32_t first, 
   read.bytes.clear();
   if (readings.empty()) return;
   const bool all_whole = readings.back().size() == readings.front().size();
-  if (readings.size() == 1 || !all_whole || !IsVotingReadCount(static_cast<int>(readings.size()))) {
+  if (!all_whole || !IsVotingReadCount(static_cast<int>(readings.size()))) {
     read.bytes = readings.back();
     return;
   }
