@@ -74,6 +74,11 @@ void AddFileOptions(CLI::App& command, Request& r, std::string& offset) {
   command.add_option("FILE", r.file, "the image file")->type_name("FILE")->required();
 }
 
+// The gang commands' --tray.
+void AddTrayFlag(CLI::App& command, Request& r) {
+  command.add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+}
+
 }  // namespace
 
 std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value) {
@@ -136,17 +141,17 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
       ->check(CLI::Range(3, 99));
   CLI::App* blank = app.add_subcommand("blank", "check that every byte of sockets 1 to N is FFh");
   AddChipOptions(*blank, r, range, true);
-  blank->add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+  AddTrayFlag(*blank, r);
   CLI::App* verify = app.add_subcommand("verify", "compare sockets 1 to N with a file");
   AddChipOptions(*verify, r, range, true);
   AddFileOptions(*verify, r, offset);
-  verify->add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+  AddTrayFlag(*verify, r);
   CLI::App* write = app.add_subcommand("write", "blank-check, program and verify sockets 1 to N");
   AddChipOptions(*write, r, range, true);
   AddFileOptions(*write, r, offset);
   write->add_flag("--fast", r.fast, "the Fast pulses (half the Normal length)");
   write->add_flag("--no-blank-check", r.no_blank_check, "program without the blank check");
-  write->add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
+  AddTrayFlag(*write, r);
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
