@@ -12,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "cli/run.h"
+#include "cli/type_names.h"
 #include "operation_bench.h"
 #include "ops/read.h"
 #include "sim/bench_clock.h"
@@ -40,6 +41,9 @@ void TimeReads(benchmark::State& state, bool through_kavor) {
   Bench bench('F', 15, 1, &clock);
   if (!bench.ReadsItsChips()) return state.SkipWithError("the first read is not the chip's");
   const cli::Request request = Request("read -t 27101 -q");
+  cli::ChipJob job;
+  job.key = 'F';
+  job.range = {0, cli::TypeTopOf('F')};
   std::ostringstream out, err;
   std::istringstream answers;
   cli::Streams io{out, err, answers, false};
@@ -48,7 +52,7 @@ void TimeReads(benchmark::State& state, bool through_kavor) {
     bench.console.Type("y\x1b");
     const auto start = std::chrono::steady_clock::now();
     const int status = through_kavor
-                           ? cli::RunOnBroughtUpCard(bench.context, request, {}, io, nullptr)
+                           ? cli::RunOnBroughtUpCard(bench.context, request, job, io, nullptr)
                            : (ReadEprom(bench.context), 0);
     wall_ns += ElapsedNs(start);
     if (status != 0) return state.SkipWithError("kavor's read failed");
@@ -73,8 +77,10 @@ void BM_Write27256FastKavorRealClock(benchmark::State& state) {
   Bench bench('A', 10, 1, &clock);
   // The file's bytes are given loaded, as a session loads them once.
   const cli::Request request = Request("write -t 27256 --fast --range 0-FFF -q image.bin");
-  std::vector<uint8_t> bytes;
-  for (int32_t a = 0; a < kBytes; ++a) bytes.push_back(static_cast<uint8_t>(a * 37 % 255));
+  cli::ChipJob job;
+  job.key = 'A';
+  job.range = {0, kBytes - 1};
+  for (int32_t a = 0; a < kBytes; ++a) job.image.push_back(static_cast<uint8_t>(a * 37 % 255));
   std::ostringstream out, err;
   std::istringstream answers;
   cli::Streams io{out, err, answers, false};
@@ -85,7 +91,7 @@ void BM_Write27256FastKavorRealClock(benchmark::State& state) {
     clock.Reset();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const int status = cli::RunOnBroughtUpCard(bench.context, request, bytes, io, nullptr);
+    const int status = cli::RunOnBroughtUpCard(bench.context, request, job, io, nullptr);
     wall_ns += ElapsedNs(start);
     asked_ns += static_cast<double>(clock.asked_ns());
     if (status != 0) return state.SkipWithError("kavor's write failed");

@@ -217,15 +217,14 @@ void LeaveCardIdle(Context& c) {
 }
 
 // The runs of a request, one per gang with --tray: each reported, and the exit status.
-int RunTray(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
-            StopSource stop) {
+int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopSource stop) {
   Tray tray(io, r);
   for (;;) {
     ChipRun run(c, r, io, stop);
-    RunOutcome outcome = run.Run(image);
+    RunOutcome outcome = run.Run(job.image);
     if (r.command == Command::kRead && r.output && !outcome.stopped) {
-      if (std::optional<std::string> failed =
-              SaveRangeImage(*r.output, r.format, c.state.EpromStart, outcome.read->bytes)) {
+      if (std::optional<std::string> failed = SaveRangeImage(
+              *r.output, job.output_format, c.state.EpromStart, outcome.read->bytes)) {
         outcome.failure = *failed;
       }
     }
@@ -255,22 +254,28 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
            << AddressText(static_cast<uint32_t>(top)) << "\n";
     return kExitUsage;
   }
+  ChipJob job;
+  job.key = *key;
+  job.range = range;
+  // read's output file: in the format --format names, else in the one its name asks for.
+  if (r.output) job.output_format = OutputFormatForPath(*r.output);
   if (r.format) {
-    const bool known = r.command == Command::kRead ? OutputFormatNamed(*r.format).has_value()
-                                                   : InputFormatNamed(*r.format).has_value();
+    const std::optional<OutputFormat> output = OutputFormatNamed(*r.format);
+    const bool known =
+        r.command == Command::kRead ? output.has_value() : InputFormatNamed(*r.format).has_value();
     if (!known) {
       io.err << "kavor: --format " << *r.format << ": no such format (see kavor --help)\n";
       return kExitUsage;
     }
+    if (r.command == Command::kRead) job.output_format = *output;
   }
-  std::vector<uint8_t> image;
   if (r.command == Command::kVerify || r.command == Command::kWrite) {
     RangeImage loaded = LoadRangeImage(r.file, r.format, range, r.offset, top);
     if (loaded.refusal) {
       io.err << "kavor: " << loaded.refusal->message << "\n";
       return loaded.refusal->exit_code;
     }
-    image = std::move(loaded.bytes);
+    job.image = std::move(loaded.bytes);
   }
 
   InitCard(c);
@@ -278,28 +283,24 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
     io.err << "kavor: the card does not answer at the I/O ports 390h-398h\n";
     return kExitFailure;
   }
-  return RunOnBroughtUpCard(c, r, image, io, stop);
+  return RunOnBroughtUpCard(c, r, job, io, stop);
 }
 
-int RunOnBroughtUpCard(Context& c, const Request& r, const std::vector<uint8_t>& image, Streams& io,
+int RunOnBroughtUpCard(Context& c, const Request& r, const ChipJob& job, Streams& io,
                        StopSource stop) {
   GlobalState& s = c.state;
-  const std::optional<char> named = TypeKeyOf(r.type);
-  if (!named) return kExitUsage;
-  const char key = *named;
-  const AddressRange range = r.range.value_or(AddressRange{0, TypeTopOf(key)});
   s.BufferSegment = kLowerBankSegment;
   s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
   s.GangSize = static_cast<uint16_t>(r.command == Command::kRead ? 1 : r.gang);
-  s.Key = static_cast<uint8_t>(key);
+  s.Key = static_cast<uint8_t>(job.key);
   ApplyEpromType(c);
   // The pulse length of the speed, as the banner sets it for the screens: half at Fast.
   s.SpeedPulse = static_cast<int16_t>(r.fast ? s.BasePulse / 2 : s.BasePulse);
-  s.EpromStart = range.first;
-  s.EpromEnd = range.last;
-  s.BufferStart = range.first;  // buffer address = EPROM address: every chip fits the buffer
+  s.EpromStart = job.range.first;
+  s.EpromEnd = job.range.last;
+  s.BufferStart = job.range.first;  // buffer address = EPROM address: every chip fits the buffer
 
-  const int exit_code = RunTray(c, r, image, io, stop);
+  const int exit_code = RunTray(c, r, job, io, stop);
   LeaveCardIdle(c);
   return exit_code;
 }

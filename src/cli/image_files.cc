@@ -24,21 +24,13 @@ RangeImage LoadRangeImage(const std::string& file, const std::optional<std::stri
   return image;
 }
 
-std::optional<std::string> SaveRangeImage(const std::string& file,
-                                          const std::optional<std::string>& format, int32_t first,
-                                          const std::vector<uint8_t>& bytes) {
-  OutputFormat output = OutputFormatForPath(file);
-  if (format) {
-    const std::optional<OutputFormat> named = OutputFormatNamed(*format);
-    if (!named)
-      return "--format " + *format + ": no format to write (raw, ihex, srec, s19, s28, s37)";
-    output = *named;
-  }
+std::optional<std::string> SaveRangeImage(const std::string& file, OutputFormat format,
+                                          int32_t first, const std::vector<uint8_t>& bytes) {
   Image image;
   if (const Status added = image.Add(static_cast<uint32_t>(first), bytes); !added) {
     return added.message();
   }
-  if (const Status written = WriteImageFile(file, image, output); !written) {
+  if (const Status written = WriteImageFile(file, image, format); !written) {
     return written.message();
   }
   return std::nullopt;

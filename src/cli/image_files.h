@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/request.h"
+#include "formats/file_formats.h"
 
 namespace kavor::cli {
 
@@ -27,10 +28,9 @@ struct RangeImage {
 RangeImage LoadRangeImage(const std::string& file, const std::optional<std::string>& format,
                           AddressRange range, int32_t offset, int32_t chip_top);
 
-// Writes `bytes`, the EPROM addresses from `first` on, to `file` in the format its
-// extension or `format` names (a raw file starts at `first`): a failure's message, or nothing.
-std::optional<std::string> SaveRangeImage(const std::string& file,
-                                          const std::optional<std::string>& format, int32_t first,
-                                          const std::vector<uint8_t>& bytes);
+// Writes `bytes`, the EPROM addresses from `first` on, to `file` in `format` (a raw file
+// starts at `first`): a failure's message, or nothing.
+std::optional<std::string> SaveRangeImage(const std::string& file, OutputFormat format,
+                                          int32_t first, const std::vector<uint8_t>& bytes);
 
 }  // namespace kavor::cli

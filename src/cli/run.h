@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/request.h"
+#include "formats/file_formats.h"
 #include "state/context.h"
 
 namespace kavor::cli {
@@ -32,9 +33,18 @@ int ListTypes(const Request& request, Streams& io);
 // Runs a chip command on the card of `c` (brought up here) and gives its exit status.
 int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource stop);
 
-// The same on a card already brought up and answering, with the file's bytes of the range
-// (verify and write) already loaded: what a session of several runs repeats.
-int RunOnBroughtUpCard(Context& c, const Request& request, const std::vector<uint8_t>& image,
-                       Streams& io, StopSource stop);
+// What RunChipCommand works out of a request before the card, checked: the type's key, the
+// range, the format of read's output file, and the file's bytes of the range (verify, write).
+struct ChipJob {
+  char key = 0;
+  AddressRange range;
+  OutputFormat output_format = OutputFormat::kRaw;
+  std::vector<uint8_t> image;
+};
+
+// The chip command of `request` on a card already brought up and answering, with its job
+// already worked out: what a session of several runs repeats.
+int RunOnBroughtUpCard(Context& c, const Request& request, const ChipJob& job, Streams& io,
+                       StopSource stop);
 
 }  // namespace kavor::cli
