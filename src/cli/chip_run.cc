@@ -90,7 +90,7 @@ class ChipRun {
         bar_(io.err, io.progress_shown),
         observer_(bar_, stop, s_.EpromStart) {}
 
-  RunOutcome Run(const std::vector<uint8_t>& image) {
+  RunOutcome Run() {
     RunOutcome outcome;
     outcome.command = r_.command;
     outcome.type = TypeNameOf(s_.TypeIndex);
@@ -103,11 +103,9 @@ class ChipRun {
         Check("blank check", std::nullopt, outcome.blank, outcome);
         break;
       case Command::kVerify:
-        PutIntoBuffer(image);
         Check("verify", s_.BufferStart, outcome.verify, outcome);
         break;
       case Command::kWrite:
-        PutIntoBuffer(image);
         Write(outcome);
         break;
       case Command::kTypes:
@@ -118,13 +116,6 @@ class ChipRun {
 
  private:
   int32_t RangeBytes() const { return s_.EpromEnd - s_.EpromStart + 1; }
-
-  void PutIntoBuffer(const std::vector<uint8_t>& image) {
-    MemoryBuffer& buffer = c_.memory.buffer();
-    for (size_t i = 0; i < image.size(); ++i) {
-      buffer.Set(s_.BufferStart + static_cast<int32_t>(i), image[i]);
-    }
-  }
 
   // Notes that a stop request ended the pass `label` before Address.
   void Stopped(const std::string& label, RunOutcome& outcome) const {
@@ -208,6 +199,15 @@ class ChipRun {
   RunObserver observer_;
 };
 
+// The file's bytes of the range (verify's and write's, none for the others) into the buffer from
+// BufferStart. Only a read writes the buffer, and a read has one run, so once serves every gang.
+void PutIntoBuffer(Context& c, const std::vector<uint8_t>& image) {
+  MemoryBuffer& buffer = c.memory.buffer();
+  for (size_t i = 0; i < image.size(); ++i) {
+    buffer.Set(c.state.BufferStart + static_cast<int32_t>(i), image[i]);
+  }
+}
+
 // The idle latches, however the runs ended: the voltages off first, then every socket off,
 // then the outputs and the data drive, so that no socket is enabled in between.
 void LeaveCardIdle(Context& c) {
@@ -221,7 +221,7 @@ int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopS
   Tray tray(io, r);
   for (;;) {
     ChipRun run(c, r, io, stop);
-    RunOutcome outcome = run.Run(job.image);
+    RunOutcome outcome = run.Run();
     if (r.command == Command::kRead && r.output && !outcome.stopped) {
       if (std::optional<std::string> failed = SaveRangeImage(
               *r.output, job.output_format, c.state.EpromStart, outcome.read->bytes)) {
@@ -299,6 +299,7 @@ int RunOnBroughtUpCard(Context& c, const Request& r, const ChipJob& job, Streams
   s.EpromStart = job.range.first;
   s.EpromEnd = job.range.last;
   s.BufferStart = job.range.first;  // buffer address = EPROM address: every chip fits the buffer
+  PutIntoBuffer(c, job.image);
 
   const int exit_code = RunTray(c, r, job, io, stop);
   LeaveCardIdle(c);
