@@ -125,9 +125,9 @@ class ChipRun {
   }
 
   // Checks the gang against the buffer from `buffer_start`, or against FFh: each socket checked
-  // to the end is compared with what was expected of it.
-  void Check(const std::string& label, std::optional<int32_t> buffer_start,
-             std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
+  // to the end is compared with what was expected of it. How the gang's check ended.
+  GangEnd Check(const std::string& label, std::optional<int32_t> buffer_start,
+                std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
     std::vector<uint8_t> expected(static_cast<size_t>(RangeBytes()), 0xFF);
     if (buffer_start) {
       for (size_t i = 0; i < expected.size(); ++i) {
@@ -152,15 +152,14 @@ class ChipRun {
       socket.comparison = buffer_start ? CompareBytes(expected, read[static_cast<size_t>(i)], first)
                                        : CompareBlank(read[static_cast<size_t>(i)], first);
     }
+    return end;
   }
 
   void Write(RunOutcome& outcome) {
     if (!r_.no_blank_check) {
-      Check("blank check", std::nullopt, outcome.blank, outcome);
-      if (outcome.stopped) return;
-      for (const SocketOutcome& socket : outcome.blank) {
-        if (!socket.ok()) return;  // nothing is programmed on a gang that is not blank
-      }
+      const GangEnd blank = Check("blank check", std::nullopt, outcome.blank, outcome);
+      // A stop ends the run; nothing is programmed on a gang that is not blank.
+      if (!blank.completed || !blank.all_ok) return;
     }
     ProgramOutcome& program = outcome.program.emplace();
     observer_.Program(program);
