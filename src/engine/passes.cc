@@ -95,7 +95,7 @@ bool CheckSocket(Context& c, std::optional<int32_t> buffer_start, PassObserver& 
 GangEnd CheckGang(Context& c, std::optional<int32_t> buffer_start, PassObserver& observer) {
   GlobalState& s = c.state;
   GangEnd end;
-  for (s.SocketNumber = 0; end.completed && s.SocketNumber < s.GangSize; ++s.SocketNumber) {
+  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
     end.completed = CheckSocket(c, buffer_start, observer);
     if (!end.completed) break;
     end.all_ok = end.all_ok && s.Valid;
