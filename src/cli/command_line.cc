@@ -127,9 +127,11 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
     footer = "Bench options (before or after the command):\n" + more_options + "\n" + footer;
   app.footer(footer);
 
-  CLI::App* types = app.add_subcommand("types", "list the fifteen EPROM types");
+  CLI::App* types =
+      app.add_subcommand(CommandName(Command::kTypes), "list the fifteen EPROM types");
   types->add_flag("--json", r.json, "the list as JSON on stdout");
-  CLI::App* read = app.add_subcommand("read", "read socket 1, report its sums, save it");
+  CLI::App* read =
+      app.add_subcommand(CommandName(Command::kRead), "read socket 1, report its sums, save it");
   AddChipOptions(*read, r, range, false);
   read->add_option("-o,--output", r.output,
                    "write what was read to FILE (format by extension or --format)")
@@ -139,14 +141,17 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
   read->add_option("--repeat", r.repeat, "read N times (odd, 3 or more), keep each bit's majority")
       ->type_name("N")
       ->check(CLI::Range(3, 99));
-  CLI::App* blank = app.add_subcommand("blank", "check that every byte of sockets 1 to N is FFh");
+  CLI::App* blank = app.add_subcommand(CommandName(Command::kBlank),
+                                       "check that every byte of sockets 1 to N is FFh");
   AddChipOptions(*blank, r, range, true);
   AddTrayFlag(*blank, r);
-  CLI::App* verify = app.add_subcommand("verify", "compare sockets 1 to N with a file");
+  CLI::App* verify =
+      app.add_subcommand(CommandName(Command::kVerify), "compare sockets 1 to N with a file");
   AddChipOptions(*verify, r, range, true);
   AddFileOptions(*verify, r, offset);
   AddTrayFlag(*verify, r);
-  CLI::App* write = app.add_subcommand("write", "blank-check, program and verify sockets 1 to N");
+  CLI::App* write = app.add_subcommand(CommandName(Command::kWrite),
+                                       "blank-check, program and verify sockets 1 to N");
   AddChipOptions(*write, r, range, true);
   AddFileOptions(*write, r, offset);
   write->add_flag("--fast", r.fast, "the Fast pulses (half the Normal length)");
@@ -178,13 +183,10 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
     err << program << ": " << e.what() << " (see " << program << " --help)\n";
     return {std::nullopt, kExitUsage};
   }
-  const CLI::App* chosen = app.get_subcommands().front();
-  const std::string name = chosen->get_name();
-  if (name == "types") r.command = Command::kTypes;
-  if (name == "read") r.command = Command::kRead;
-  if (name == "blank") r.command = Command::kBlank;
-  if (name == "verify") r.command = Command::kVerify;
-  if (name == "write") r.command = Command::kWrite;
+  const std::string chosen = app.get_subcommands().front()->get_name();
+  for (const auto& [command, name] : kCommandNames) {
+    if (chosen == name) r.command = command;
+  }
   return {r, kExitOk};
 }
 

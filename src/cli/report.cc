@@ -14,22 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string CommandName(Command command) {
-  switch (command) {
-    case Command::kTypes:
-      return "types";
-    case Command::kRead:
-      return "read";
-    case Command::kBlank:
-      return "blank";
-    case Command::kVerify:
-      return "verify";
-    case Command::kWrite:
-      return "write";
-  }
-  return "";
-}
-
 json SocketsJson(const std::vector<SocketOutcome>& sockets) {
   json list = json::array();
   for (const SocketOutcome& socket : sockets) {

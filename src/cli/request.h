@@ -5,10 +5,24 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kavor::cli {
 
 enum class Command { kTypes, kRead, kBlank, kVerify, kWrite };
+
+// The commands' names, as the command line takes them and the reports give them.
+inline constexpr std::pair<Command, const char*> kCommandNames[] = {
+    {Command::kTypes, "types"},   {Command::kRead, "read"},   {Command::kBlank, "blank"},
+    {Command::kVerify, "verify"}, {Command::kWrite, "write"},
+};
+
+inline std::string CommandName(Command command) {
+  for (const auto& [each, name] : kCommandNames) {
+    if (each == command) return name;
+  }
+  return "";
+}
 
 // EPROM addresses, both included.
 struct AddressRange {
