@@ -24,29 +24,27 @@ namespace kavor::cli {
 namespace {
 
 // The run's observer: progress on the bar, the stop request from the source, the differences
-// of a check into the bytes each socket read, each programmed byte into the histogram.
+// of a check into each socket's comparison, each programmed byte into the histogram.
 class RunObserver : public PassObserver {
  public:
   RunObserver(ProgressBar& bar, StopSource stop, int32_t first)
       : bar_(bar), stop_(stop), first_(first) {}
 
-  // A gang check against `expected` (of the range): each socket's bytes start as expected
-  // and take each difference; the bar runs over the gang.
-  void Check(std::vector<std::vector<uint8_t>>& read, const std::vector<uint8_t>& expected,
-             int gang) {
-    read.assign(static_cast<size_t>(gang), expected);
-    read_ = &read;
+  // A gang check of `range_bytes` per socket: each difference is counted into its socket's
+  // comparison; the bar runs over the gang.
+  void Check(std::vector<SocketOutcome>& sockets, int32_t range_bytes) {
+    sockets_ = &sockets;
     program_ = nullptr;
     done_before_ = 0;
-    range_bytes_ = static_cast<int32_t>(expected.size());
+    range_bytes_ = range_bytes;
   }
   void Program(ProgramOutcome& program) {
-    read_ = nullptr;
+    sockets_ = nullptr;
     program_ = &program;
     done_before_ = 0;
   }
   void Read(int read_before, int32_t range_bytes) {
-    read_ = nullptr;
+    sockets_ = nullptr;
     program_ = nullptr;
     done_before_ = static_cast<int64_t>(read_before) * range_bytes;
   }
@@ -56,8 +54,10 @@ class RunObserver : public PassObserver {
     const int64_t done = done_before_ + (address - first_) + 1;
     if ((done & 0xFF) == 0) bar_.Step(done);
   }
-  void OnDifference(int socket, int32_t address, uint8_t, uint8_t read) override {
-    if (read_ != nullptr) (*read_)[static_cast<size_t>(socket)][address - first_] = read;
+  void OnDifference(int socket, int32_t address, uint8_t expected, uint8_t read) override {
+    if (sockets_ == nullptr) return;
+    CountDifference((*sockets_)[static_cast<size_t>(socket)].comparison,
+                    static_cast<uint32_t>(address), expected, read);
   }
   void OnSocketChecked(const GlobalState&) override { done_before_ += range_bytes_; }
   void OnByteProgrammed(int32_t address, int trial_pulses, bool took) override {
@@ -74,7 +74,7 @@ class RunObserver : public PassObserver {
   ProgressBar& bar_;
   StopSource stop_;
   int32_t first_;
-  std::vector<std::vector<uint8_t>>* read_ = nullptr;
+  std::vector<SocketOutcome>* sockets_ = nullptr;
   ProgramOutcome* program_ = nullptr;
   int64_t done_before_ = 0;
   int32_t range_bytes_ = 0;
@@ -124,33 +124,23 @@ class ChipRun {
     outcome.stopped_at = s_.Address;
   }
 
-  // Checks the gang against the buffer from `buffer_start`, or against FFh: each socket checked
-  // to the end is compared with what was expected of it. How the gang's check ended.
+  // Checks the gang against the buffer from `buffer_start`, or against FFh: the differences of
+  // each socket checked to the end are its comparison. How the gang's check ended.
   GangEnd Check(const std::string& label, std::optional<int32_t> buffer_start,
                 std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
-    std::vector<uint8_t> expected(static_cast<size_t>(RangeBytes()), 0xFF);
-    if (buffer_start) {
-      for (size_t i = 0; i < expected.size(); ++i) {
-        expected[i] = c_.memory.buffer().Get(*buffer_start + static_cast<int32_t>(i));
-      }
-    }
-    std::vector<std::vector<uint8_t>> read;
-    observer_.Check(read, expected, s_.GangSize);
+    sockets.assign(s_.GangSize, SocketOutcome{});
+    observer_.Check(sockets, RangeBytes());
     bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * s_.GangSize);
     const GangEnd end = CheckGang(c_, buffer_start, observer_);
     bar_.End();
     if (!end.completed) Stopped(label, outcome);
-    // The socket a stop cut short is not compared; those after it were not read.
+    // The differences of the socket a stop cut short do not count; those after it were not read.
     const int checked = end.completed ? s_.GangSize : s_.SocketNumber;
-    sockets.assign(s_.GangSize, SocketOutcome{});
     for (int i = 0; i < s_.GangSize; ++i) {
       SocketOutcome& socket = sockets[static_cast<size_t>(i)];
       socket.socket = i + 1;
       socket.checked = i < checked;
-      if (!socket.checked) continue;
-      const auto first = static_cast<uint32_t>(s_.EpromStart);
-      socket.comparison = buffer_start ? CompareBytes(expected, read[static_cast<size_t>(i)], first)
-                                       : CompareBlank(read[static_cast<size_t>(i)], first);
+      if (!socket.checked) socket.comparison = SocketComparison{};
     }
     return end;
   }

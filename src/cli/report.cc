@@ -40,14 +40,8 @@ json SocketsJson(const std::vector<SocketOutcome>& sockets) {
 std::vector<SocketOutcome> ReadSockets(const RunOutcome& outcome) {
   SocketOutcome socket;
   socket.checked = outcome.read->completed;
-  SocketComparison& f = socket.comparison;
   for (const UnstableByte& changed : outcome.read->changed) {
-    ++f.differing;
-    if (!f.ranges.empty() && f.ranges.back().last + 1 == changed.address) {
-      f.ranges.back().last = changed.address;
-    } else {
-      f.ranges.push_back({changed.address, changed.address});
-    }
+    CountDifferingAddress(socket.comparison, changed.address);
   }
   return {socket};
 }

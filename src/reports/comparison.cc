@@ -14,11 +14,10 @@ std::string AddressHex(uint32_t address) {
   return text;
 }
 
-// Adds one differing byte to the comparison.
-void Count(SocketComparison& result, uint32_t address, uint8_t expected, uint8_t read) {
+}  // namespace
+
+void CountDifferingAddress(SocketComparison& result, uint32_t address) {
   ++result.differing;
-  result.bits_unprogrammed += std::popcount(static_cast<uint8_t>(read & ~expected));
-  result.bits_not_erased += std::popcount(static_cast<uint8_t>(expected & ~read));
   if (!result.ranges.empty() && result.ranges.back().last + 1 == address) {
     result.ranges.back().last = address;
   } else {
@@ -26,7 +25,11 @@ void Count(SocketComparison& result, uint32_t address, uint8_t expected, uint8_t
   }
 }
 
-}  // namespace
+void CountDifference(SocketComparison& result, uint32_t address, uint8_t expected, uint8_t read) {
+  CountDifferingAddress(result, address);
+  result.bits_unprogrammed += std::popcount(static_cast<uint8_t>(read & ~expected));
+  result.bits_not_erased += std::popcount(static_cast<uint8_t>(expected & ~read));
+}
 
 SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const uint8_t> read,
                               uint32_t first_address) {
@@ -36,7 +39,7 @@ SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const
   SocketComparison result;
   for (size_t i = 0; i < read.size(); ++i) {
     if (read[i] != expected[i]) {
-      Count(result, first_address + static_cast<uint32_t>(i), expected[i], read[i]);
+      CountDifference(result, first_address + static_cast<uint32_t>(i), expected[i], read[i]);
     }
   }
   return result;
@@ -45,7 +48,9 @@ SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const
 SocketComparison CompareBlank(std::span<const uint8_t> read, uint32_t first_address) {
   SocketComparison result;
   for (size_t i = 0; i < read.size(); ++i) {
-    if (read[i] != 0xFF) Count(result, first_address + static_cast<uint32_t>(i), 0xFF, read[i]);
+    if (read[i] != 0xFF) {
+      CountDifference(result, first_address + static_cast<uint32_t>(i), 0xFF, read[i]);
+    }
   }
   return result;
 }

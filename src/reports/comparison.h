@@ -28,6 +28,12 @@ struct SocketComparison {
   bool operator==(const SocketComparison&) const = default;
 };
 
+// Adds a differing address to `result`, after those added before it (ascending): it is
+// counted and merged into the ranges, its bits not diagnosed.
+void CountDifferingAddress(SocketComparison& result, uint32_t address);
+// The same for a byte read as `read` where `expected` was, its wrong bits diagnosed too.
+void CountDifference(SocketComparison& result, uint32_t address, uint8_t expected, uint8_t read);
+
 // `read` against `expected`, of equal length; their first byte is at `first_address`.
 // Throws std::invalid_argument when the lengths differ.
 SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const uint8_t> read,
