@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <stdexcept>
 
 namespace kavor {
 namespace {
@@ -29,30 +28,6 @@ void CountDifference(SocketComparison& result, uint32_t address, uint8_t expecte
   CountDifferingAddress(result, address);
   result.bits_unprogrammed += std::popcount(static_cast<uint8_t>(read & ~expected));
   result.bits_not_erased += std::popcount(static_cast<uint8_t>(expected & ~read));
-}
-
-SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const uint8_t> read,
-                              uint32_t first_address) {
-  if (expected.size() != read.size()) {
-    throw std::invalid_argument("CompareBytes: the expected and the read bytes differ in length");
-  }
-  SocketComparison result;
-  for (size_t i = 0; i < read.size(); ++i) {
-    if (read[i] != expected[i]) {
-      CountDifference(result, first_address + static_cast<uint32_t>(i), expected[i], read[i]);
-    }
-  }
-  return result;
-}
-
-SocketComparison CompareBlank(std::span<const uint8_t> read, uint32_t first_address) {
-  SocketComparison result;
-  for (size_t i = 0; i < read.size(); ++i) {
-    if (read[i] != 0xFF) {
-      CountDifference(result, first_address + static_cast<uint32_t>(i), 0xFF, read[i]);
-    }
-  }
-  return result;
 }
 
 std::string RangesText(std::span<const AddressRange> ranges, size_t listed) {

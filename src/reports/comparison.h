@@ -34,13 +34,6 @@ void CountDifferingAddress(SocketComparison& result, uint32_t address);
 // The same for a byte read as `read` where `expected` was, its wrong bits diagnosed too.
 void CountDifference(SocketComparison& result, uint32_t address, uint8_t expected, uint8_t read);
 
-// `read` against `expected`, of equal length; their first byte is at `first_address`.
-// Throws std::invalid_argument when the lengths differ.
-SocketComparison CompareBytes(std::span<const uint8_t> expected, std::span<const uint8_t> read,
-                              uint32_t first_address);
-// `read` against FFh everywhere.
-SocketComparison CompareBlank(std::span<const uint8_t> read, uint32_t first_address);
-
 // How many ranges a text lists before it says how many more there are.
 inline constexpr size_t kListedRanges = 8;
 

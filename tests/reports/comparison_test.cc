@@ -4,63 +4,54 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kavor {
 namespace {
 
-TEST(ComparisonTest, ExpectedAgainstRead) {
+// One differing byte as the card's pass reports it: where, what was wanted, what was read.
+struct Difference {
+  uint32_t address;
+  uint8_t expected;
+  uint8_t read;
+};
+
+TEST(ComparisonTest, DifferencesAreCountedMergedAndDiagnosed) {
   const struct {
     const char* what;
-    std::vector<uint8_t> expected;
-    std::vector<uint8_t> read;
-    uint32_t first_address;
+    std::vector<Difference> differences;  // ascending, as a pass reports them
     SocketComparison result;
   } cases[] = {
-      {"the same", {0x12, 0x34}, {0x12, 0x34}, 0, {0, {}, 0, 0}},
-      {"nothing to compare", {}, {}, 0x100, {0, {}, 0, 0}},
-      {"one bit left 1: under-programmed", {0x00}, {0x01}, 0x10, {1, {{0x10, 0x10}}, 1, 0}},
-      {"one bit read 0: not erased", {0xFF}, {0x7F}, 0x10, {1, {{0x10, 0x10}}, 0, 1}},
-      {"both ways in one byte", {0x0F}, {0xF0}, 0, {1, {{0, 0}}, 4, 4}},
+      {"none", {}, {0, {}, 0, 0}},
+      {"one bit left 1: under-programmed", {{0x10, 0x00, 0x01}}, {1, {{0x10, 0x10}}, 1, 0}},
+      {"one bit read 0: not erased", {{0x10, 0xFF, 0x7F}}, {1, {{0x10, 0x10}}, 0, 1}},
+      {"both ways in one byte", {{0, 0x0F, 0xF0}}, {1, {{0, 0}}, 4, 4}},
       {"neighbours merge, a gap splits",
-       {0x00, 0x00, 0x00, 0x00, 0x00},
-       {0x01, 0x03, 0x00, 0x80, 0x00},
-       0x7FFC,
+       {{0x7FFC, 0x00, 0x01}, {0x7FFD, 0x00, 0x03}, {0x7FFF, 0x00, 0x80}},
        {3, {{0x7FFC, 0x7FFD}, {0x7FFF, 0x7FFF}}, 4, 0}},
-      {"the first address counts",
-       {0xAA, 0x55},
-       {0xAA, 0x54},
-       0x1FFFE,
-       {1, {{0x1FFFF, 0x1FFFF}}, 0, 1}},
+      {"the last address", {{0x1FFFF, 0x55, 0x54}}, {1, {{0x1FFFF, 0x1FFFF}}, 0, 1}},
+      {"a blank check: programmed bytes are not erased bits",
+       {{0x101, 0xFF, 0x00}, {0x102, 0xFF, 0xFE}},
+       {2, {{0x101, 0x102}}, 0, 9}},
+      {"a blank check at the ends",
+       {{0x100, 0xFF, 0xEF}, {0x103, 0xFF, 0xF7}},
+       {2, {{0x100, 0x100}, {0x103, 0x103}}, 0, 2}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CompareBytes(c.expected, c.read, c.first_address), c.result) << c.what;
-    EXPECT_EQ(CompareBytes(c.expected, c.read, c.first_address).ok(), c.result.differing == 0)
-        << c.what;
+    SocketComparison comparison;
+    for (const Difference& d : c.differences) {
+      CountDifference(comparison, d.address, d.expected, d.read);
+    }
+    EXPECT_EQ(comparison, c.result) << c.what;
+    EXPECT_EQ(comparison.ok(), c.result.differing == 0) << c.what;
   }
 }
 
-TEST(ComparisonTest, LengthsThatDifferAreAProgrammingError) {
-  const std::vector<uint8_t> two{1, 2};
-  const std::vector<uint8_t> one{1};
-  EXPECT_THROW((void)CompareBytes(two, one, 0), std::invalid_argument);
-}
-
-TEST(ComparisonTest, BlankCheckExpectsFFh) {
-  const struct {
-    const char* what;
-    std::vector<uint8_t> read;
-    SocketComparison result;
-  } cases[] = {
-      {"blank", {0xFF, 0xFF, 0xFF}, {0, {}, 0, 0}},
-      {"programmed bytes are not erased bits",
-       {0xFF, 0x00, 0xFE, 0xFF},
-       {2, {{0x101, 0x102}}, 0, 9}},
-      {"at the ends", {0xEF, 0xFF, 0xFF, 0xF7}, {2, {{0x100, 0x100}, {0x103, 0x103}}, 0, 2}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(CompareBlank(c.read, 0x100), c.result) << c.what;
+TEST(ComparisonTest, AnAddressAloneIsCountedAndMergedWithoutBits) {
+  SocketComparison comparison;
+  for (const uint32_t address : {0x20u, 0x21u, 0x23u}) CountDifferingAddress(comparison, address);
+  EXPECT_EQ(comparison, (SocketComparison{3, {{0x20, 0x21}, {0x23, 0x23}}, 0, 0}));
 }
 
 TEST(ComparisonTest, RangesLineListsEightThenSaysHowManyMore) {
