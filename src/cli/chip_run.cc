@@ -283,8 +283,8 @@ int RunOnBroughtUpCard(Context& c, const Request& r, const ChipJob& job, Streams
   s.GangSize = static_cast<uint16_t>(r.command == Command::kRead ? 1 : r.gang);
   s.Key = static_cast<uint8_t>(job.key);
   ApplyEpromType(c);
-  // The pulse length of the speed, as the banner sets it for the screens: half at Fast.
-  s.SpeedPulse = static_cast<int16_t>(r.fast ? s.BasePulse / 2 : s.BasePulse);
+  // The pulse length of the speed, as the banner sets it for the screens.
+  s.SpeedPulse = SpeedPulseFor(s.Speed, s.BasePulse);
   s.EpromStart = job.range.first;
   s.EpromEnd = job.range.last;
   s.BufferStart = job.range.first;  // buffer address = EPROM address: every chip fits the buffer

@@ -14,6 +14,11 @@ namespace kavor {
 inline constexpr int16_t kNormalSpeed = 1;
 inline constexpr int16_t kFastSpeed = 2;
 
+// The program pulse of a speed, from the type's BasePulse: half of it at Fast.
+constexpr int16_t SpeedPulseFor(int16_t speed, int16_t base_pulse) {
+  return static_cast<int16_t>(speed == kFastSpeed ? base_pulse / 2 : base_pulse);
+}
+
 struct GlobalState {
   BoundedText<10> HexLine;
   BoundedText<6> TypeName;

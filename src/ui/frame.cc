@@ -22,14 +22,13 @@ constexpr Title kProgrammerTitle{" KAVOR  Eprom Programmer ", " Version 2.42  Mo
 constexpr Title kCardTestTitle{" KAVOR   Eprom Programmer ", " Version 2.20  Model: RZ-58  ",
                                kCardTestReleaseMonthYear};
 
-// The speed shown in the banner and the divisor that turns BasePulse into SpeedPulse.
+// The speed shown in the banner.
 struct SpeedRow {
   int16_t speed;
   std::string_view text;
-  int16_t divisor;
 };
 
-constexpr std::array<SpeedRow, 2> kSpeeds{{{kNormalSpeed, "Normal", 1}, {kFastSpeed, "Fast  ", 2}}};
+constexpr std::array<SpeedRow, 2> kSpeeds{{{kNormalSpeed, "Normal"}, {kFastSpeed, "Fast  "}}};
 
 // The banner's left half: the title, and under it the version line.
 constexpr Place kTitlePlace{kLineStart, 1};
@@ -126,7 +125,7 @@ void ShowBanner(Context& c) {
   for (const SpeedRow& row : kSpeeds) {
     if (row.speed != s.Speed) continue;
     screen.Write(row.text);
-    s.SpeedPulse = static_cast<int16_t>(s.BasePulse / row.divisor);
+    s.SpeedPulse = SpeedPulseFor(row.speed, s.BasePulse);
   }
   screen.SetTextColor(kLightGreen);
 }
