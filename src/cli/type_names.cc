@@ -19,22 +19,8 @@ std::string Upper(std::string text) {
 std::vector<std::string> NamesOfType(int type_index) {
   const EpromType* type = FindType(type_index);
   if (type == nullptr) return {};
-  // The line reads "(k) = NAME,NAME  *(VPP ...)": the names lie between "= " and the blanks.
-  std::string_view line = type->menu_line;
-  line.remove_prefix(line.find('=') + 1);
-  line = line.substr(0, line.find('('));
-  std::vector<std::string> names;
-  std::string name;
-  for (const char ch : line) {
-    if (ch == ',' || ch == ' ' || ch == '*') {
-      if (!name.empty()) names.push_back(name);
-      name.clear();
-    } else {
-      name.push_back(ch);
-    }
-  }
-  if (!name.empty()) names.push_back(name);
-  return names;
+  const std::vector<std::string_view> parts = PartNamesOf(*type);
+  return {parts.begin(), parts.end()};
 }
 
 std::optional<char> TypeKeyOf(const std::string& name) {

@@ -1,5 +1,7 @@
 #include "types/catalogue.h"
 
+#include <algorithm>
+
 namespace kavor {
 
 namespace {
@@ -216,6 +218,20 @@ const std::array<EpromType, kTypeCount>& TypeCatalogue() {
 const EpromType* FindType(int type_index) {
   if (type_index < 1 || type_index > kTypeCount) return nullptr;
   return &kCatalogue[type_index - 1];
+}
+
+std::vector<std::string_view> PartNamesOf(const EpromType& type) {
+  // The names lie between "= " and the voltage's "(", apart by commas, blanks or the "*".
+  std::string_view line = type.menu_line;
+  line.remove_prefix(line.find('=') + 1);
+  line = line.substr(0, line.find('('));
+  std::vector<std::string_view> names;
+  while (!line.empty()) {
+    const size_t end = std::min(line.find_first_of(", *"), line.size());
+    if (end > 0) names.push_back(line.substr(0, end));
+    line.remove_prefix(std::min(end + 1, line.size()));
+  }
+  return names;
 }
 
 }  // namespace kavor

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kavor {
 
@@ -41,6 +42,10 @@ const std::array<EpromType, kTypeCount>& TypeCatalogue();
 
 // The row of a TypeIndex, or nothing outside 1 to 15.
 const EpromType* FindType(int type_index);
+
+// The parts the type's screen line names, in its order: "2716A", "27C16" for
+// "(2) = 2716A,27C16    (VPP 12.5V)". Views into the catalogue's text.
+std::vector<std::string_view> PartNamesOf(const EpromType& type);
 
 // Index of the row a type key selects, as the type screen judges it: 1 to 9 for '1' to '9',
 // 10 to 15 for 'A' to 'F'; 0 when the key names no row. Upper-case keys only.

@@ -17,24 +17,12 @@
 namespace kavor::sim {
 namespace {
 
-// "2716A", "27C16" for "(2) = 2716A,27C16    (VPP 12.5V)".
-std::vector<std::string_view> PartsOf(const EpromType& type) {
-  std::string_view names = type.menu_line.substr(type.menu_line.find('=') + 2);
-  names = names.substr(0, names.find_first_of(" *"));
-  std::vector<std::string_view> parts;
-  for (size_t comma; (comma = names.find(',')) != names.npos; names.remove_prefix(comma + 1)) {
-    parts.push_back(names.substr(0, comma));
-  }
-  parts.push_back(names);
-  return parts;
-}
-
 TEST(ChipTableTest, EveryPartOfEveryTypeAgreesOnSizeVoltageAndTrialPulse) {
   std::set<std::string_view> named;
   for (const EpromType& type : TypeCatalogue()) {
     const int64_t fast_trial_us =
         type.family == ProgramFamily::k27100 ? 1000 : type.base_pulse / 2 * 1000;
-    for (std::string_view part : PartsOf(type)) {
+    for (std::string_view part : PartNamesOf(type)) {
       SCOPED_TRACE(::testing::Message() << "type " << type.index << " part " << part);
       named.insert(part);
       const ChipType* chip = FindChip(part);
@@ -58,7 +46,7 @@ TEST(ChipTableTest, TheBenchHoldsTheFirstPartOfTheLineOfTheTypeTheCardIsSetUpFor
     m.Configure(type.index);
     m.ReadSocket(1, 0);
     ASSERT_NE(m.card.ChipIn(1), nullptr);
-    EXPECT_EQ(m.card.ChipIn(1)->type().part, PartsOf(type).front());
+    EXPECT_EQ(m.card.ChipIn(1)->type().part, PartNamesOf(type).front());
     EXPECT_TRUE(m.card.faults().empty());
   }
 }

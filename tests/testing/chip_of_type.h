@@ -12,16 +12,10 @@
 
 namespace kavor::testing {
 
-// "2716A" for "(2) = 2716A,27C16    (VPP 12.5V)".
-inline std::string_view FirstPartOf(const EpromType& type) {
-  std::string_view line = type.menu_line.substr(type.menu_line.find('=') + 2);
-  return line.substr(0, line.find_first_of(", *"));
-}
-
 inline sim::Chip ChipOfType(int type_index, uint64_t seed = 0) {
   const EpromType* type = FindType(type_index);
   if (type == nullptr) throw std::invalid_argument("no type " + std::to_string(type_index));
-  return sim::Chip(FirstPartOf(*type), seed);
+  return sim::Chip(PartNamesOf(*type).front(), seed);
 }
 
 }  // namespace kavor::testing
