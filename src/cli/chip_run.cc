@@ -280,7 +280,7 @@ int RunOnBroughtUpCard(Context& c, const Request& r, const ChipJob& job, Streams
   GlobalState& s = c.state;
   s.BufferSegment = kLowerBankSegment;
   s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
-  s.GangSize = static_cast<uint16_t>(r.command == Command::kRead ? 1 : r.gang);
+  s.GangSize = static_cast<uint16_t>(r.Sockets());
   s.Key = static_cast<uint8_t>(job.key);
   ApplyEpromType(c);
   // The pulse length of the speed, as the banner sets it for the screens.

@@ -45,6 +45,9 @@ struct Request {
   bool tray = false;
   bool json = false;
   bool quiet = false;
+
+  // The sockets the command works on: a read takes socket 1 alone, the others the gang.
+  int Sockets() const { return command == Command::kRead ? 1 : gang; }
 };
 
 // The exit statuses of the command-line programs.

@@ -32,7 +32,7 @@ std::string WhySocketFailed(const RunOutcome& outcome, int socket) {
 
 void Tray::Count(const RunOutcome& outcome) {
   ++gangs_;
-  const int sockets = outcome.command == Command::kRead ? 1 : request_.gang;
+  const int sockets = request_.Sockets();
   for (int socket = 1; socket <= sockets; ++socket) {
     const std::string why = WhySocketFailed(outcome, socket);
     if (why.empty()) {
