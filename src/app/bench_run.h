@@ -11,8 +11,10 @@
 #include "app/bench_card.h"
 #include "app/program_info.h"
 #include "app/terminal_run.h"
+#include "card/end_idle.h"
 #include "hardware/clock.h"
 #include "hardware/real_clock.h"
+#include "hardware/shadowing_ports.h"
 #include "hardware/virtual_clock.h"
 #include "sim/bench_clock.h"
 #include "sim/bench_options.h"
@@ -34,7 +36,10 @@ int WithBench(const char* program, const sim::BenchOptions& options, Face face) 
   }
   Result<std::unique_ptr<BenchCard>> bench = BenchCard::Open(program, options, *clock);
   if (!bench) return Refuse(program, bench.message(), 2);
-  const int exit_code = face((*bench)->ports(), *clock, BenchCard::AtSignal);
+  // The shadow tells the signal path the family the card is set up for.
+  CardShadow shadow;
+  ShadowingPorts ports((*bench)->ports(), EndIdling(), shadow);
+  const int exit_code = face(ports, *clock, BenchCard::AtSignal);
   // The terminal is given back by now, so the faults can be told.
   return (*bench)->Finish(exit_code);
 }
@@ -49,9 +54,10 @@ int RunOnBench(const ProgramInfo& info, int argc, const char* const* argv, Run r
   }
   const Result<sim::BenchOptions> options = sim::ParseBenchOptions(argc, argv);
   if (!options) return Refuse(program, options.message(), 2);
-  return WithBench(program, *options, [&](Ports& ports, Clock& clock, void (*at_signal)()) {
-    return RunOnTerminal(program, ports, clock, run, nullptr, at_signal);
-  });
+  return WithBench(program, *options,
+                   [&](ShadowingPorts& ports, Clock& clock, void (*at_signal)()) {
+                     return RunOnTerminal(program, ports, clock, run, nullptr, at_signal);
+                   });
 }
 
 }  // namespace kavor::app

@@ -1,6 +1,6 @@
 // What the programs on the real card share: they take the card's I/O ports, give up every
-// privilege, leave a guardian process holding the ports (hardware/card_guardian.h), then run
-// on the terminal or the command line. When the ports cannot be had they say so in one line
+// privilege, leave a keeper process holding the ports (hardware/card_keeper.h), then run on
+// the terminal or the command line. When the ports cannot be had they say so in one line
 // on standard error, before any screen is drawn. The full-screen programs answer --help and
 // --version and take no other arguments.
 #pragma once
@@ -13,10 +13,10 @@
 #include "app/terminal_run.h"
 #include "card/end_idle.h"
 #include "card/registers.h"
-#include "hardware/card_guardian.h"
+#include "hardware/card_keeper.h"
 #include "hardware/clock.h"
-#include "hardware/ports.h"
 #include "hardware/real_clock.h"
+#include "hardware/shadowing_ports.h"
 #include "hardware/x86_ports.h"
 #include "system/dev_mem.h"
 #include "system/privileges.h"
@@ -28,10 +28,10 @@ enum class MachineMemory { kNotUsed, kFromDevMem };
 
 // Takes the card's I/O ports and, with kFromDevMem, opens /dev/mem read-only while the
 // start-up rights are still held (refused, that memory reads as zero); gives up every
-// privilege, leaves the guardian behind, then runs `face(ports, clock, system_memory)` in the
-// guardian's child, whose result is the exit code. When the ports, the privileges or the
-// guardian cannot be had, says so in one line and ends with `failure_exit`. Every program on
-// the real card comes through here.
+// privilege, leaves the keeper behind, then runs `face(ports, clock, system_memory)`, whose
+// result is the exit code. When the ports, the privileges or the keeper cannot be had, says
+// so in one line and ends with `failure_exit`. Every program on the real card comes through
+// here.
 template <typename Face>
 int WithCardPorts(const char* program, Face face, MachineMemory machine_memory,
                   int failure_exit = 1) {
@@ -44,15 +44,15 @@ int WithCardPorts(const char* program, Face face, MachineMemory machine_memory,
     return Refuse(program, dropped.message(), failure_exit);
   }
 
-  // The guardian keeps the ports and the terminal's settings, and nothing else; the program
-  // goes on in its child.
-  Result<std::unique_ptr<Ports>> guarded =
-      StartCardGuardian(**ports, kEndIdleWrites, {kCardBase + kControlAOffset, kVppSwitch},
-                        [&dev_mem] { dev_mem = Failure{"held by the program"}; });
-  if (!guarded) return Refuse(program, guarded.message(), failure_exit);
+  // The keeper keeps the ports and the terminal's settings, and nothing else; forked once
+  // the privileges are gone, it holds none of them either.
+  Result<std::unique_ptr<ShadowingPorts>> kept =
+      StartCardKeeper(**ports, EndIdling(), {program, WatchdogLimitMs()},
+                      [&dev_mem] { dev_mem = Failure{"held by the program"}; });
+  if (!kept) return Refuse(program, kept.message(), failure_exit);
 
   RealClock clock;
-  return face(static_cast<Ports&>(**guarded), static_cast<Clock&>(clock), system_memory);
+  return face(**kept, static_cast<Clock&>(clock), system_memory);
 }
 
 // Runs `run` on the real card, full screen on the terminal; its result is the exit code.
@@ -68,7 +68,7 @@ int RunOnCard(const ProgramInfo& info, int argc, const char* const* argv, Run ru
   }
   return WithCardPorts(
       program,
-      [&](Ports& ports, Clock& clock, const SystemMemory* system_memory) {
+      [&](ShadowingPorts& ports, Clock& clock, const SystemMemory* system_memory) {
         return RunOnTerminal(program, ports, clock, run, system_memory);
       },
       machine_memory);

@@ -15,12 +15,11 @@
 
 #include "app/program_info.h"
 #include "app/terminal_run.h"
-#include "card/end_idle.h"
 #include "cli/command_line.h"
 #include "cli/run.h"
 #include "hardware/card_idle_guard.h"
 #include "hardware/clock.h"
-#include "hardware/ports.h"
+#include "hardware/shadowing_ports.h"
 #include "state/context.h"
 #include "system/pc_memory.h"
 #include "system/posix_disk.h"
@@ -43,11 +42,11 @@ inline std::vector<std::string> ArgumentsOf(int argc, const char* const* argv) {
 
 // Runs the request's chip command on `ports` and `clock`; its result is the exit code.
 // `at_signal` (async-signal-safe, or null) runs at an end signal once the card is idle.
-inline int RunChipCommandOn(const char* program, const cli::Request& request, Ports& ports,
+inline int RunChipCommandOn(const char* program, const cli::Request& request, ShadowingPorts& ports,
                             Clock& clock, void (*at_signal)() = nullptr) {
   try {
     // Declared first, so that the card is idle before anything else is undone.
-    CardIdleGuard idle_guard(ports, kEndIdleWrites, at_signal);
+    CardIdleGuard idle_guard(ports, at_signal);
     StopOnInterrupt stop;
     const auto memory = std::make_unique<PcMemory>();
     PosixDisk disk;

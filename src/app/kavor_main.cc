@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   if (request.command == cli::Command::kTypes) return app::ListTypes(request);
   return app::EndCommand(app::WithCardPorts(
       "kavor",
-      [&](Ports& ports, Clock& clock, const SystemMemory*) {
+      [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*) {
         return app::RunChipCommandOn("kavor", request, ports, clock);
       },
       app::MachineMemory::kNotUsed, cli::kExitFailure));

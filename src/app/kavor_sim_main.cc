@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   const Result<sim::BenchOptions> options =
       sim::ParseBenchOptions(static_cast<int>(bench.size()), bench.data());
   if (!options) return app::Refuse("kavor-sim", options.message(), cli::kExitUsage);
-  return app::EndCommand(
-      app::WithBench("kavor-sim", *options, [&](Ports& card, Clock& clock, void (*at_signal)()) {
+  return app::EndCommand(app::WithBench(
+      "kavor-sim", *options, [&](ShadowingPorts& card, Clock& clock, void (*at_signal)()) {
         return app::RunChipCommandOn("kavor-sim", request, card, clock, at_signal);
       }));
 }

@@ -7,10 +7,9 @@
 #include <system_error>
 
 #include "app/program_info.h"
-#include "card/end_idle.h"
 #include "hardware/card_idle_guard.h"
 #include "hardware/clock.h"
-#include "hardware/ports.h"
+#include "hardware/shadowing_ports.h"
 #include "state/context.h"
 #include "system/pc_memory.h"
 #include "system/posix_disk.h"
@@ -29,7 +28,7 @@ inline int ExitCodeOf(int error_number) {
 // exception leaves the card idle before the terminal is given back, and the program ends
 // non-zero; at a signal `at_signal` (async-signal-safe) runs once the card is idle.
 template <typename Run>
-int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
+int RunOnTerminal(const char* program, ShadowingPorts& ports, Clock& clock, Run run,
                   const SystemMemory* system_memory = nullptr, void (*at_signal)() = nullptr) {
   try {
     Result<std::unique_ptr<TerminalConsole>> console = TerminalConsole::Open();
@@ -38,7 +37,7 @@ int RunOnTerminal(const char* program, Ports& ports, Clock& clock, Run run,
     }
     // Declared after the console, so that it idles the card before the console's
     // destructor restores the terminal, and its signal handlers run before the console's.
-    CardIdleGuard idle_guard(ports, kEndIdleWrites, at_signal);
+    CardIdleGuard idle_guard(ports, at_signal);
     const auto memory = std::make_unique<PcMemory>();
     memory->UseSystemMemory(system_memory);
     PosixDisk disk;

@@ -28,6 +28,14 @@ void TakeReadBack(Context& c) {
 
 using F = ProgramFamily;
 
+// The end idle orders: the 2716 family rests with its chip enables low and is pulsed by
+// raising them, so the voltage goes off (A) before the enables go high (C). Every other family
+// is pulsed by a low chip enable or program line under raised enables: the enables go high
+// first (C), which ends a pulse and keeps the 2732's and 27512's shared OE/Vpp pin from
+// enabling the outputs once the voltage drops (A) while the card still drives the data. B
+// comes last in every family: it ends the data drive and sets the layout to Fh, which must
+// find every socket disabled.
+//
 // One row per family, in the order of ProgramFamily. Program mode is the same at either
 // speed: the 27100 family enters it with its outputs disabled at Fast speed too, since with
 // them enabled its chips would drive the data lines against the card at the first pulse, which
@@ -37,32 +45,38 @@ using F = ProgramFamily;
 constexpr std::array<FamilyRow, 6> kFamilies{{
     {.family = F::k2716,
      .vcc6_at_rest = true,
+     .end_idle = {Latch::kA, Latch::kC, Latch::kB},
      .program_mode = {Vcc6On, OutputsOff, ChipEnablesLow, VppOn},
      .program_cycle = {ChipEnablesHigh, PulseWait, VppSwitchOff, ChipEnablesLow, DataDriveOff,
                        ChipEnableFirst, OutputsOn, TakeReadBack, OutputsOff, ChipEnablesLow,
                        VppSwitchOn}},
     {.family = F::k2732,
      .vcc6_at_rest = true,
+     .end_idle = {Latch::kC, Latch::kA, Latch::kB},
      .program_mode = {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn},
      .program_cycle = {ProgramLineLow, ChipEnablesLow, PulseWait, ChipEnablesHigh, ProgramLineHigh,
                        DataDriveOff, ChipEnableFirst, TakeReadBack, ChipEnablesHigh}},
     {.family = F::k2764,
      .vcc6_at_rest = false,
+     .end_idle = {Latch::kC, Latch::kA, Latch::kB},
      .program_mode = {Vcc6On, ChipEnablesHigh, ProgramLineHigh, OutputsOff, VppOn},
      .program_cycle = {ChipEnablesLow, ProgramLineLow, PulseWait, ProgramLineHigh, DataDriveOff,
                        ChipEnableFirst, OutputsOn, TakeReadBack, OutputsOff, ChipEnablesHigh}},
     {.family = F::k27256,
      .vcc6_at_rest = false,
+     .end_idle = {Latch::kC, Latch::kA, Latch::kB},
      .program_mode = {Vcc6On, ChipEnablesHigh, OutputsOff, VppOn},
      .program_cycle = {ChipEnablesLow, PulseWait, ChipEnablesHigh, DataDriveOff, OutputsOn,
                        ChipEnableFirst, ChipEnablesHigh, TakeReadBack, OutputsOff}},
     {.family = F::k27512,
      .vcc6_at_rest = false,
+     .end_idle = {Latch::kC, Latch::kA, Latch::kB},
      .program_mode = {Vcc6On, ChipEnablesHigh, OutputsOn, ProgramLineHigh, VppOn},
      .program_cycle = {ProgramLineLow, ChipEnablesLow, PulseWait, ChipEnablesHigh, DataDriveOff,
                        ProgramLineHigh, ChipEnableFirst, TakeReadBack, ChipEnablesHigh}},
     {.family = F::k27100,
      .vcc6_at_rest = false,
+     .end_idle = {Latch::kC, Latch::kA, Latch::kB},
      .program_mode = {Vcc6On, ChipEnablesHigh, OutputsOff, ProgramLineHigh, VppOn},
      .program_cycle = {ChipEnablesLow, ProgramLineLow, FixedPulseWait, ProgramLineHigh,
                        DataDriveOff, ChipEnableFirst, OutputsOn, TakeReadBack, OutputsOff,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "card/card.h"
 #include "state/context.h"
 #include "types/catalogue.h"
 
@@ -16,6 +17,10 @@ struct FamilyRow {
   ProgramFamily family;
   // The 6 V supply rests on in the idle state of the family's types (the 24-pin parts).
   bool vcc6_at_rest;
+  // The order of the three idle writes when a program ends in the middle of this family's
+  // program mode or byte program cycle: no chip takes a pulse on the way, none drives the
+  // data lines while the card still does, and the card's data never leaves a pulse.
+  std::array<Latch, 3> end_idle;
   // EnterProgramMode after ResetAddress: all sockets into program mode, the voltage on last.
   std::array<CardStep, 5> program_mode;  // null past the end
   // ProgramByte once the data drive is on: the pulse start, the wait, what follows up to the

@@ -54,13 +54,13 @@ void ConfigureForType(Context& c) {
 void VppOn(Context& c) {
   const uint8_t a = LatchShadow(c, Latch::kA);
   WriteLatch(c, Latch::kA, static_cast<uint8_t>((a | kVppSwitch) & ~kVppIdle));
-  c.clock.DelayMs(10);
+  c.clock.DelayMs(kVppSettleMs);
 }
 
 void VppOff(Context& c) {
   const uint8_t a = LatchShadow(c, Latch::kA);
   WriteLatch(c, Latch::kA, static_cast<uint8_t>((a & ~kVppSwitch) | kVppIdle));
-  c.clock.DelayMs(10);
+  c.clock.DelayMs(kVppSettleMs);
   Vcc6Off(c);
 }
 

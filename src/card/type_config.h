@@ -5,6 +5,9 @@
 
 namespace kavor {
 
+// The wait after the programming voltage is switched, on and off.
+inline constexpr int kVppSettleMs = 10;
+
 // Idle state of the type in TypeIndex; for an index outside 1 to 15 only the idle values.
 void ConfigureForType(Context& c);
 // Programming voltage on (10 ms settle), and off (10 ms, then the 6 V supply off).

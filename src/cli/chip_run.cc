@@ -4,6 +4,7 @@
 
 #include "buffer/walk.h"
 #include "card/card.h"
+#include "card/end_idle.h"
 #include "card/registers.h"
 #include "cli/figures.h"
 #include "cli/image_files.h"
@@ -195,14 +196,6 @@ void PutIntoBuffer(Context& c, const std::vector<uint8_t>& image) {
   for (size_t i = 0; i < image.size(); ++i) {
     buffer.Set(c.state.BufferStart + static_cast<int32_t>(i), image[i]);
   }
-}
-
-// The idle latches, however the runs ended: the voltages off first, then every socket off,
-// then the outputs and the data drive, so that no socket is enabled in between.
-void LeaveCardIdle(Context& c) {
-  WriteLatch(c, Latch::kA, kIdleA);
-  WriteLatch(c, Latch::kC, kIdleC);
-  WriteLatch(c, Latch::kB, kIdleB);
 }
 
 // The runs of a request, one per gang with --tray: each reported, and the exit status.

@@ -1,7 +1,5 @@
 #include "hardware/card_idle_guard.h"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
@@ -14,16 +12,13 @@ namespace {
 
 // What the handler needs, set up before the handlers are installed: plain data only, read
 // from the handler without a lock.
-Ports* g_ports = nullptr;
-std::array<PortWrite, CardIdleGuard::kMaxWrites> g_writes{};
-size_t g_write_count = 0;
+ShadowingPorts* g_ports = nullptr;
 void (*g_at_signal)() = nullptr;
 EndSignalActions g_previous{};
 std::atomic<bool> g_guarding{false};
 
 void IdleFromSignal() {
-  for (size_t i = 0; i < g_write_count; ++i)
-    g_ports->OutFromSignal(g_writes[i].port, g_writes[i].value);
+  g_ports->IdleFromSignal();
   if (g_at_signal != nullptr) g_at_signal();
 }
 
@@ -35,13 +30,10 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
 
 }  // namespace
 
-CardIdleGuard::CardIdleGuard(Ports& ports, std::span<const PortWrite> writes, void (*at_signal)())
+CardIdleGuard::CardIdleGuard(ShadowingPorts& ports, void (*at_signal)())
     : exceptions_at_start_(std::uncaught_exceptions()) {
-  if (writes.size() > kMaxWrites) throw std::length_error("too many idle writes");
   if (g_guarding.load()) throw std::logic_error("a card idle guard is already installed");
   g_ports = &ports;
-  std::copy(writes.begin(), writes.end(), g_writes.begin());
-  g_write_count = writes.size();
   g_at_signal = at_signal;
   g_guarding = true;
   // Another end signal waits until the card is idle.
@@ -55,9 +47,10 @@ CardIdleGuard::~CardIdleGuard() {
   // The card is idled while the handlers are still in place: an end signal arriving in the
   // middle idles it all the same before the program ends.
   if (g_guarding.load() && std::uncaught_exceptions() > exceptions_at_start_) {
-    for (size_t i = 0; i < g_write_count; ++i) {
+    const IdleOrder order = g_ports->idling().OrderFor(g_ports->shadow().latch_b.load());
+    for (const PortWrite& write : order) {
       try {
-        g_ports->Out(g_writes[i].port, g_writes[i].value);
+        g_ports->Out(write.port, write.value);
       } catch (...) {
         // The program is ending on an exception already; the other writes still go out.
       }

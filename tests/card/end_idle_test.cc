@@ -12,6 +12,7 @@
 
 #include "card/type_config.h"
 #include "hardware/card_idle_guard.h"
+#include "hardware/shadowing_ports.h"
 #include "support/card_ports.h"
 #include "support/latch_writes.h"
 #include "testing/port_write_text.h"
@@ -33,10 +34,15 @@ void EnterProgramModeOnAGangOf2716s(testing::TestMachine& m) {
   m.ports.Clear();
 }
 
+// The 2716 family's order (layout 1): the voltage off first, then the enables, then latch B.
+const IdleOrder& Order2716() {
+  return EndIdling().OrderFor(0xC1);
+}
+
 TEST(EndIdleTest, TheVoltageGoesOffFirstThenTheEnablesThenLatchB) {
   const testing::PortWrites expected{W(kA, 0x0F), W(kC, 0xFF), W(kB, 0xFF)};
   testing::PortWrites actual;
-  for (const PortWrite& write : kEndIdleWrites) actual.push_back(W(write.port, write.value));
+  for (const PortWrite& write : Order2716()) actual.push_back(W(write.port, write.value));
   EXPECT_EQ(actual, expected);
 }
 
@@ -49,7 +55,7 @@ TEST(EndIdleTest, OnlyTheVoltageEnablesLatchBOrderLeavesNoSocketEnabledUnderAnot
     bool layout_mismatch;
   };
   const std::vector<Case> cases{
-      {"A, C, B", {std::begin(kEndIdleWrites), std::end(kEndIdleWrites)}, false},
+      {"A, C, B", {Order2716().begin(), Order2716().end()}, false},
       {"A, B, C (the old order)", {{kA, 0x0F}, {kB, 0xFF}, {kC, 0xFF}}, true},
   };
   for (const Case& k : cases) {
@@ -67,8 +73,11 @@ TEST(EndIdleTest, OnlyTheVoltageEnablesLatchBOrderLeavesNoSocketEnabledUnderAnot
 TEST(EndIdleTest, AnExceptionLeavingTheGuardIdlesInThatOrderWithoutAFault) {
   testing::TestMachine m;
   EnterProgramModeOnAGangOf2716s(m);
+  CardShadow shadow;
+  shadow.latch_b = m.card.latch_b();
+  ShadowingPorts ports(m.ports, EndIdling(), shadow);
   try {
-    CardIdleGuard guard(m.ports, kEndIdleWrites);
+    CardIdleGuard guard(ports);
     throw std::runtime_error("the terminal is gone");
   } catch (const std::runtime_error&) {
   }
@@ -96,8 +105,11 @@ TEST(EndIdleDeathTest, AnEndSignalIdlesInThatOrder) {
   EXPECT_EXIT(
       {
         std::signal(SIGUSR1, SIG_DFL);
-        TellingPorts ports;
-        CardIdleGuard guard(ports, kEndIdleWrites);
+        TellingPorts telling;
+        CardShadow shadow;
+        shadow.latch_b = 0xC1;
+        ShadowingPorts ports(telling, EndIdling(), shadow);
+        CardIdleGuard guard(ports);
         std::raise(SIGUSR1);
       },
       ::testing::KilledBySignal(SIGUSR1), "^394=0F\n398=FF\n396=FF\n$");

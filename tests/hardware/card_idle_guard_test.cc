@@ -10,14 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "hardware/card_idling.h"
+#include "hardware/shadowing_ports.h"
 #include "system/end_signals.h"
 #include "testing/port_write_text.h"
 
 namespace kavor {
 namespace {
 
-// What the guard is given to write: any writes, in their order.
-constexpr PortWrite kGuardWrites[] = {{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}};
+// The idling the guard is given: A, B, C for every socket layout but code 1, whose order is
+// C, A, B.
+CardIdling MakeTestIdling() {
+  CardIdling idling;
+  idling.latch_a_port = 0x394;
+  idling.latch_b_port = 0x396;
+  idling.latch_c_port = 0x398;
+  idling.voltage_bits = 0x10;
+  idling.orders.fill({{{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}}});
+  idling.orders[1] = {{{0x398, 0xFF}, {0x394, 0x0F}, {0x396, 0xFF}}};
+  return idling;
+}
+const CardIdling kTestIdling = MakeTestIdling();
 
 // Says every write on standard error as "out 394=0F", with write(2) alone, as a signal
 // handler may; Out keeps them in a list.
@@ -37,6 +50,15 @@ class TellingPorts : public Ports {
   std::vector<std::pair<uint16_t, uint8_t>> outs;
 };
 
+// The guard's ports: the telling ports behind their shadow.
+struct GuardedParts {
+  TellingPorts telling;
+  CardShadow latches;
+};
+struct GuardedPorts : GuardedParts, ShadowingPorts {
+  GuardedPorts() : ShadowingPorts(telling, kTestIdling, latches) {}
+};
+
 void SayHook() {
   TellingPorts::Say("hook\n");
 }
@@ -54,8 +76,8 @@ TEST(CardIdleGuardDeathTest, AnEndSignalIdlesTheCardThenRunsTheHookThenThePrevio
     EXPECT_EXIT(
         {
           std::signal(signal_number, PreviousHandler);
-          TellingPorts ports;
-          CardIdleGuard guard(ports, kGuardWrites, SayHook);
+          GuardedPorts ports;
+          CardIdleGuard guard(ports, SayHook);
           std::raise(signal_number);
           TellingPorts::Say("still running\n");
         },
@@ -65,13 +87,27 @@ TEST(CardIdleGuardDeathTest, AnEndSignalIdlesTheCardThenRunsTheHookThenThePrevio
   }
 }
 
+// The order is the one of the socket layout the shadow's latch B holds at the signal.
+TEST(CardIdleGuardDeathTest, TheIdleOrderIsTheOneOfTheLayoutLatchBWasLastGiven) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGTERM, SIG_DFL);
+        GuardedPorts ports;
+        CardIdleGuard guard(ports);
+        ports.Out(0x396, 0xC1);
+        std::raise(SIGTERM);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^out 398=FF\nout 394=0F\nout 396=FF\n$");
+}
+
 TEST(CardIdleGuardDeathTest, WithoutAHandlerBeforeTheSignalsDefaultActionEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::signal(SIGTERM, SIG_DFL);
-        TellingPorts ports;
-        CardIdleGuard guard(ports, kGuardWrites);
+        GuardedPorts ports;
+        CardIdleGuard guard(ports);
         std::raise(SIGTERM);
         TellingPorts::Say("still running\n");
       },
@@ -83,8 +119,8 @@ TEST(CardIdleGuardDeathTest, AnIgnoredSignalStaysIgnored) {
   EXPECT_EXIT(
       {
         std::signal(SIGHUP, SIG_IGN);
-        TellingPorts ports;
-        CardIdleGuard guard(ports, kGuardWrites);
+        GuardedPorts ports;
+        CardIdleGuard guard(ports);
         std::raise(SIGHUP);
         TellingPorts::Say("still running\n");
         std::_Exit(3);
@@ -116,8 +152,8 @@ TEST(CardIdleGuardDeathTest, AStackOverflowIdlesTheCardFromTheAlternateStack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        TellingPorts ports;
-        CardIdleGuard guard(ports, kGuardWrites);
+        GuardedPorts ports;
+        CardIdleGuard guard(ports);
         volatile int depth = 1 << 30;
         Recurse(&depth);
       },
@@ -125,28 +161,28 @@ TEST(CardIdleGuardDeathTest, AStackOverflowIdlesTheCardFromTheAlternateStack) {
 }
 
 TEST(CardIdleGuardTest, AnExceptionLeavingTheScopeIdlesTheCardThroughOut) {
-  TellingPorts ports;
+  GuardedPorts ports;
   try {
-    CardIdleGuard guard(ports, kGuardWrites);
+    CardIdleGuard guard(ports);
     throw std::runtime_error("the terminal is gone");
   } catch (const std::runtime_error&) {
   }
   const std::vector<std::pair<uint16_t, uint8_t>> idle{{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}};
-  EXPECT_EQ(ports.outs, idle);
+  EXPECT_EQ(ports.telling.outs, idle);
 
   // A normal end leaves the card as the program left it, and the handlers as they were.
-  TellingPorts quiet;
+  GuardedPorts quiet;
   struct sigaction before {};
   sigaction(SIGTERM, nullptr, &before);
-  { CardIdleGuard guard(quiet, kGuardWrites); }
-  EXPECT_TRUE(quiet.outs.empty());
+  { CardIdleGuard guard(quiet); }
+  EXPECT_TRUE(quiet.telling.outs.empty());
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 
   // One guard at a time.
-  CardIdleGuard guard(quiet, kGuardWrites);
-  EXPECT_THROW(CardIdleGuard(quiet, kGuardWrites), std::logic_error);
+  CardIdleGuard guard(quiet);
+  EXPECT_THROW(CardIdleGuard{quiet}, std::logic_error);
 }
 
 }  // namespace
