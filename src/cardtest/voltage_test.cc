@@ -99,6 +99,19 @@ void SetUp(Context& c, const MeasuringStep& step) {
   }
 }
 
+// The technician measures with the voltage on, as long as it takes: the card's keeper is
+// told, so that its watchdog waits too.
+void WaitForTheMeasurement(Context& c) {
+  c.ports.WaitsForOperator(true);
+  try {
+    c.console.ReadLine();
+  } catch (...) {
+    c.ports.WaitsForOperator(false);
+    throw;
+  }
+  c.ports.WaitsForOperator(false);
+}
+
 }  // namespace
 
 void TestVoltages(Context& c) {
@@ -112,7 +125,7 @@ void TestVoltages(Context& c) {
     screen.GotoXY(kLineStart, step.row);
     screen.Write(step.text);
     SetUp(c, step);
-    c.console.ReadLine();
+    WaitForTheMeasurement(c);
   }
   screen.Write(kEndText);
   c.console.ReadLine();

@@ -24,6 +24,8 @@ namespace {
 // What the program tells the keeper through their link before its end.
 constexpr char kQuit = 'q';   // it quits by itself: the last latches stay
 constexpr char kIdled = 'i';  // its signal path has idled the card
+// What the keeper tells the program once it is out of the program's session and group.
+constexpr char kReady = 'r';
 
 // The terminal's settings before the program touched it; none when standard input is no
 // terminal.
@@ -125,6 +127,8 @@ void Listen(const Keeping& k, Heard& heard, int timeout_ms) {
   BlockEverySignal();
   setsid();
   prctl(PR_SET_NAME, kKeeperName, 0, 0, 0);
+  while (send(k.link, &kReady, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
   // Standard output is not the keeper's: a reader of a pipe from the program sees its end
   // when the program ends.
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -268,6 +272,18 @@ Result<std::unique_ptr<ShadowingPorts>> StartCardKeeper(Ports& ports, const Card
   close(life[0]);
   k.link = life[1];
   k.keeper = keeper;
+  // Not before the keeper has left the program's session and process group: a group kill
+  // from now on leaves it.
+  char ready = 0;
+  ssize_t told = 0;
+  while ((told = recv(k.link, &ready, 1, 0)) < 0 && errno == EINTR) {
+  }
+  if (told != 1 || ready != kReady) {
+    close(k.link);
+    kill(keeper, SIGKILL);
+    waitpid(keeper, nullptr, 0);
+    return Failure{"the card's keeper did not start"};
+  }
   return std::unique_ptr<ShadowingPorts>(new KeptPorts(k));
 }
 

@@ -131,6 +131,29 @@ TEST(VoltageTest, TheVoltageGoesOffAfterStep4BeforeThe6VSupplyComesOn) {
   EXPECT_EQ(at5.ports.WritesTo(kLatchB).size(), at4.ports.WritesTo(kLatchB).size());
 }
 
+// Each measurement holds the voltage on for as long as the technician takes: the keeper is
+// told while the test waits for Enter, and only then, with no card access in between.
+TEST(VoltageTest, TheKeeperIsToldOfEachWaitForTheTechnicianAndOfItsEnd) {
+  VoltageTestMachine whole;
+  ASSERT_TRUE(whole.Test("Y" + Enters(8)));
+  const std::vector<RecordingPorts::OperatorWait>& waits = whole.ports.operator_waits();
+  ASSERT_EQ(waits.size(), 14u);
+  for (int step = 1; step <= 7; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    VoltageTestMachine at;
+    ASSERT_FALSE(at.Test("Y" + Enters(step - 1)));
+    const size_t set_up = at.ports.accesses().size();
+    const auto k = static_cast<size_t>(2 * (step - 1));
+    EXPECT_EQ(waits[k], (RecordingPorts::OperatorWait{true, set_up}));
+    EXPECT_EQ(waits[k + 1], (RecordingPorts::OperatorWait{false, set_up}));
+  }
+  // A wait that ends otherwise than by Enter (here the keys run out) is told as ended too.
+  VoltageTestMachine cut;
+  ASSERT_FALSE(cut.Test("Y"));
+  ASSERT_FALSE(cut.ports.operator_waits().empty());
+  EXPECT_FALSE(cut.ports.operator_waits().back().waiting);
+}
+
 TEST(VoltageTest, TheWholeTestEndsOn27256AWithTheVoltageOff) {
   VoltageTestMachine m;
   ASSERT_TRUE(m.Test("Y" + Enters(8)));

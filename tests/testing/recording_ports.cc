@@ -18,6 +18,11 @@ void RecordingPorts::Out(uint16_t port, uint8_t value) {
   if (inner_ != nullptr) inner_->Out(port, value);
 }
 
+void RecordingPorts::WaitsForOperator(bool waiting) {
+  operator_waits_.push_back({waiting, accesses_.size()});
+  if (inner_ != nullptr) inner_->WaitsForOperator(waiting);
+}
+
 void RecordingPorts::Record(const PortAccess& access) {
   if (!recording_) return;
   accesses_.push_back(access);

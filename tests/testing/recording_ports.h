@@ -2,6 +2,7 @@
 // of (the simulated card, usually), or FFh without; a port can be made to answer a fixed value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -27,6 +28,7 @@ class RecordingPorts : public Ports {
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
+  void WaitsForOperator(bool waiting) override;
 
   // What a read of `port` returns from now on, whatever the inner ports say.
   void Answer(uint16_t port, uint8_t value) { answers_[port] = value; }
@@ -34,6 +36,14 @@ class RecordingPorts : public Ports {
   void SetRecording(bool on) { recording_ = on; }
 
   const std::vector<PortAccess>& accesses() const { return accesses_; }
+  // What the program told of its waits for the operator, in order, each with the number of
+  // accesses made before it.
+  struct OperatorWait {
+    bool waiting;
+    size_t after_accesses;
+    bool operator==(const OperatorWait&) const = default;
+  };
+  const std::vector<OperatorWait>& operator_waits() const { return operator_waits_; }
   // The time of each access, in nanoseconds of the clock (empty without a clock).
   const std::vector<int64_t>& times() const { return times_; }
   // The values written to `port`, in order.
@@ -52,6 +62,7 @@ class RecordingPorts : public Ports {
   std::map<uint16_t, uint8_t> answers_;
   std::vector<PortAccess> accesses_;
   std::vector<int64_t> times_;
+  std::vector<OperatorWait> operator_waits_;
 };
 
 }  // namespace kavor
