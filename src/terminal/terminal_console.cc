@@ -24,6 +24,7 @@
 
 #include "system/program_end.h"
 #include "terminal/cp437.h"
+#include "terminal/terminal_output.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -46,8 +47,59 @@ SCREEN* g_session = nullptr;
 // A resize signal wakes the key wait through this pipe.
 int g_wake_pipe[2] = {-1, -1};
 
+// Curses writes the screen's updates into this pipe, never on the terminal itself: its writes
+// wait until all is written, the console's never do. The console takes them from the pipe
+// right after each update and sends them on the terminal (g_output) as it takes them. The
+// pipe holds far more than the largest update (the whole screen anew), so curses never waits.
+int g_curses_pipe[2] = {-1, -1};
+constexpr int kCursesPipeBytes = 1 << 20;
+TerminalOutput* g_output = nullptr;
+
+// The terminal's modes as the shell had them: curses sees only its pipe, so the console sets
+// the terminal's modes itself and gives these back.
+termios g_shell_modes{};
+bool g_shell_modes_saved = false;
+
+// How long the end waits for a terminal that takes nothing to take the last of the screen
+// and the sequences that leave it: a terminal no longer read never holds the end back.
+constexpr int kEndPatienceMs = 2000;
+
+// What curses has written so far goes to the terminal, after what is queued there.
+void TakeCursesOutput() {
+  char bytes[4096];
+  for (;;) {
+    const ssize_t count = read(g_curses_pipe[0], bytes, sizeof bytes);
+    if (count > 0) {
+      g_output->Write(std::string_view(bytes, static_cast<size_t>(count)));
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
 void RestoreTerminal() {
-  if (g_curses_on.exchange(false)) endwin();
+  if (!g_curses_on.exchange(false)) return;
+  endwin();
+  TakeCursesOutput();
+  g_output->Finish(kEndPatienceMs);
+  if (g_shell_modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
+}
+
+// The pipe curses writes into: its reading end never waits, its writing end (curses') does.
+bool OpenCursesPipe() {
+  if (pipe2(g_curses_pipe, O_CLOEXEC) != 0) return false;
+  fcntl(g_curses_pipe[0], F_SETFL, fcntl(g_curses_pipe[0], F_GETFL) | O_NONBLOCK);
+  fcntl(g_curses_pipe[1], F_SETPIPE_SZ, kCursesPipeBytes);  // else the 64 KiB it has
+  return true;
+}
+
+void CloseCursesPipe() {
+  for (int& end : g_curses_pipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
 }
 
 void WakeOnResize(int) {
@@ -150,12 +202,14 @@ Status CheckIsTerminal(int descriptor, const char* stream) {
 
 // Keys raw: every control key reaches the program as its code (no flow control with
 // Ctrl-S/Ctrl-Q, no quit or suspend character, no literal-next), carriage return stays
-// itself; only Ctrl-C keeps its signal.
+// itself; only Ctrl-C keeps its signal. A line feed on the screen moves down only, as curses
+// takes it (curses would have set that itself on a terminal of its own).
 void UseRawKeys() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   modes.c_lflag |= ISIG;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
@@ -176,15 +230,34 @@ Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open() {
   if (g_console_exists.exchange(true)) {
     throw std::logic_error("only one terminal console can exist at a time");
   }
+  Result<std::unique_ptr<TerminalOutput>> output = TerminalOutput::OpenTerminalOf(STDOUT_FILENO);
+  if (!output) {
+    g_console_exists = false;
+    return output.failure();
+  }
   const InputCharset charset = TakeLocale();
   InstallEndHandlers();
-  SetTerminalRestorer(RestoreTerminal);
   if (!InstallResizeWake()) {
     g_console_exists = false;
     return Failure::FromErrno("cannot follow the terminal's size");
   }
-  g_session = newterm(nullptr, stdout, stdin);
+  if (!OpenCursesPipe()) {
+    g_console_exists = false;
+    return Failure::FromErrno("cannot take the screen's output");
+  }
+  g_shell_modes_saved = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
+  g_output = output->get();
+  SetTerminalRestorer(RestoreTerminal);
+  FILE* curses_output = fdopen(g_curses_pipe[1], "w");
+  g_session = curses_output != nullptr ? newterm(nullptr, curses_output, stdin) : nullptr;
   if (g_session == nullptr) {
+    if (curses_output != nullptr) {
+      std::fclose(curses_output);
+      g_curses_pipe[1] = -1;
+    }
+    SetTerminalRestorer(nullptr);
+    g_output = nullptr;
+    CloseCursesPipe();
     g_console_exists = false;
     return Failure{"cannot use the terminal (TERM=" + TerminalName() + ")"};
   }
@@ -193,15 +266,25 @@ Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open() {
     RestoreTerminal();
     delscreen(g_session);
     g_session = nullptr;
+    std::fclose(curses_output);
+    g_curses_pipe[1] = -1;
+    SetTerminalRestorer(nullptr);
+    g_output = nullptr;
+    CloseCursesPipe();
     g_console_exists = false;
     return Failure{"the terminal (TERM=" + TerminalName() +
                    ") cannot place the cursor; a full-screen terminal is needed"};
   }
-  return std::unique_ptr<TerminalConsole>(new TerminalConsole(charset));
+  return std::unique_ptr<TerminalConsole>(
+      new TerminalConsole(charset, std::move(*output), curses_output));
 }
 
-TerminalConsole::TerminalConsole(const InputCharset& charset)
-    : shown_(ShownGlyphs()), decoder_(charset, EscapeDelayMs(std::getenv("ESCDELAY"))) {
+TerminalConsole::TerminalConsole(const InputCharset& charset,
+                                 std::unique_ptr<TerminalOutput> output, FILE* curses_output)
+    : shown_(ShownGlyphs()),
+      decoder_(charset, EscapeDelayMs(std::getenv("ESCDELAY"))),
+      output_(std::move(output)),
+      curses_output_(curses_output) {
   charset_ = charset;
   cbreak();
   noecho();
@@ -220,6 +303,11 @@ TerminalConsole::~TerminalConsole() {
   RestoreTerminal();
   delscreen(g_session);
   g_session = nullptr;
+  std::fclose(curses_output_);
+  g_curses_pipe[1] = -1;
+  SetTerminalRestorer(nullptr);
+  g_output = nullptr;
+  CloseCursesPipe();
   g_console_exists = false;
   if (!show_last_screen) return;
   // The program leaves its last screen as it was: where the terminal switched back from its
@@ -275,16 +363,35 @@ void TerminalConsole::SetUpColours() {
   }
 }
 
-void TerminalConsole::Render() {
-  FollowSize();
-  if (!too_small_) {
-    for (int row = 1; row <= Screen::kRows; ++row) {
-      if (screen_.TakeDirtyRow(row)) DrawRow(row);
+void TerminalConsole::Render(bool finish) {
+  for (;;) {
+    FollowSize();
+    if (!too_small_) {
+      for (int row = 1; row <= Screen::kRows; ++row) {
+        if (screen_.TakeDirtyRow(row)) DrawRow(row);
+      }
+      move(screen_.CursorRow() - 1, screen_.CursorColumn() - 1);
     }
-    move(screen_.CursorRow() - 1, screen_.CursorColumn() - 1);
-    refresh();
+    // Only once the terminal has taken the last update does curses make the next one: the
+    // difference between what the terminal shows and the newest screen.
+    if (output_->Send()) {
+      refresh();
+      for (; bells_rung_ < screen_.BellCount(); ++bells_rung_) beep();
+      TakeCursesOutput();
+    }
+    if (!finish || output_->Idle()) return;
+    WaitForTerminal();
   }
-  for (; bells_rung_ < screen_.BellCount(); ++bells_rung_) beep();
+}
+
+void TerminalConsole::WaitForTerminal() {
+  pollfd polled[2] = {{output_->descriptor(), POLLOUT, 0}, {g_wake_pipe[0], POLLIN, 0}};
+  if (poll(polled, 2, -1) < 0) {
+    if (errno == EINTR) return;
+    const int number = errno;
+    Fail(std::string("cannot wait for the terminal (") + std::strerror(number) + ")", number);
+  }
+  if (polled[1].revents != 0) DrainWakePipe();  // the new size is taken by the caller
 }
 
 void TerminalConsole::DrawRow(int row) {
@@ -325,7 +432,6 @@ void TerminalConsole::FollowSize() {
     erase();
     mvaddstr(0, 0, size_line);
     mvaddstr(2, 0, "Make the terminal larger, or press Ctrl-C to leave.");
-    refresh();
     return;
   }
   clear();  // the next refresh draws the whole terminal anew
@@ -334,7 +440,10 @@ void TerminalConsole::FollowSize() {
 
 bool TerminalConsole::Fetch(bool wait) {
   for (;;) {
-    Render();  // after a resize, the screen anew at once
+    // After a resize, the screen anew at once. Before a wait for a key the screen is brought
+    // fully up to date (the voltage is off at the operator's turn); a test for a key, made
+    // between the card's steps, never waits for the terminal.
+    Render(wait);
     if (too_small_) pending_.clear();
     if (!pending_.empty()) return true;
     int timeout_ms = wait ? -1 : 0;

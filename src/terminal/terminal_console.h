@@ -1,11 +1,15 @@
 // Console on a real terminal: ncursesw shows the screen model as it changes (CP437 as the
 // locale's glyphs, the 16 PC colours, blink, bell); the keyboard is read raw and decoded
-// into PC key codes by the terminal's own character set. The terminal is given back on
-// every way out of the program (see system/program_end.h). One at a time.
+// into PC key codes by the terminal's own character set. The screen's updates never wait
+// for the terminal (terminal_output.h): while it is behind, the model goes on changing and
+// the terminal gets the newest screen once it takes bytes again; only a wait for a key waits
+// until the terminal shows the screen. The terminal is given back on every way out of the
+// program (see system/program_end.h). One at a time.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +18,7 @@
 #include "system/result.h"
 #include "terminal/console.h"
 #include "terminal/key_timing.h"
+#include "terminal/terminal_output.h"
 
 namespace kavor {
 
@@ -46,11 +51,15 @@ class TerminalConsole : public Console {
     short pair = 0;
   };
 
-  explicit TerminalConsole(const InputCharset& charset);
+  TerminalConsole(const InputCharset& charset, std::unique_ptr<TerminalOutput> output,
+                  FILE* curses_output);
   void SetUpColours();
-  // The screen hook: follows the terminal's size, then pushes the rows changed since the
-  // last call, rings new bells and places the cursor.
-  void Render();
+  // The screen hook: follows the terminal's size, takes the rows changed since the last call
+  // and the cursor, and once the terminal has taken the last update sends the next one and
+  // rings new bells. With `finish`, waits until the terminal has taken it all.
+  void Render(bool finish = false);
+  // Waits until the terminal takes more, or its size changes.
+  void WaitForTerminal();
   void DrawRow(int row);
   // Takes a new terminal size: the whole screen anew, or the size notice when too small.
   void FollowSize();
@@ -67,7 +76,9 @@ class TerminalConsole : public Console {
   // after the escape delay (ESCDELAY) without a further byte.
   TimedKeyDecoder decoder_;
   std::deque<uint8_t> pending_;
-  int rows_ = 0, columns_ = 0;  // the terminal's size as last shown
+  std::unique_ptr<TerminalOutput> output_;  // the terminal, opened afresh for the screen
+  FILE* curses_output_;                     // the pipe curses writes into
+  int rows_ = 0, columns_ = 0;              // the terminal's size as last shown
   int bells_rung_ = 0;
   bool too_small_ = false;
   bool failed_ = false;
