@@ -203,3 +203,49 @@ TEST(RepeatTest, FiveReadsKeepEachBitsMajorityAndListTheBitsThatChanged) {
 
 }  // namespace
 }  // namespace kavor::cli
+
+namespace kavor::cli {
+namespace {
+
+// However a run ends, kavor leaves the card idle in the order of the chip's family: the 2716
+// family the voltage first, every other family the chip enables first; latch B last.
+TEST(EndOfRunTest, TheCardIsLeftIdleInTheOrderOfTheChipsFamily) {
+  const std::vector<PortAccess> voltage_first{
+      {true, 0x394, 0x0F}, {true, 0x398, 0xFF}, {true, 0x396, 0xFF}};
+  const std::vector<PortAccess> enables_first{
+      {true, 0x398, 0xFF}, {true, 0x394, 0x0F}, {true, 0x396, 0xFF}};
+  const struct {
+    const char* command;
+    const std::vector<PortAccess>& order;
+  } runs[] = {
+      {"blank -t 2716 --range 0-F", voltage_first},
+      {"write -t 2716A --no-blank-check --range 0-0 one.bin", voltage_first},
+      {"blank -t 2732 --range 0-F", enables_first},
+      {"write -t 2764 --no-blank-check --range 0-0 one.bin", enables_first},
+      {"verify -t 27256 --range 0-0 one.bin", enables_first},
+      {"write -t 27512 --fast --no-blank-check --range 0-0 one.bin", enables_first},
+      {"write -t 27101 --no-blank-check --range 0-0 one.bin", enables_first},
+  };
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "one.bin", std::ios::binary) << '\x5A';
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.command);
+    testing::TestMachine m;
+    std::ostringstream out, err;
+    std::istringstream answers;
+    Streams io{out, err, answers, false};
+    std::string command = run.command;
+    if (const size_t file = command.find("one.bin"); file != std::string::npos) {
+      command.replace(file, 7, (dir.path() / "one.bin").string());
+    }
+    const Parsed parsed = Parse(command);
+    ASSERT_TRUE(parsed.request);
+    RunChipCommand(m.context, *parsed.request, io, nullptr);
+    const std::vector<PortAccess>& accesses = m.ports.accesses();
+    ASSERT_GE(accesses.size(), 3u);
+    EXPECT_EQ(std::vector<PortAccess>(accesses.end() - 3, accesses.end()), run.order) << err.str();
+  }
+}
+
+}  // namespace
+}  // namespace kavor::cli
