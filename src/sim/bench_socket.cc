@@ -129,6 +129,8 @@ Result<std::vector<uint8_t>> BenchSocket::LoadCells(const ChipType& part) {
   master_ = false;
   if (!file_) {
     std::copy_n(memory_.begin(), std::min(memory_.size(), cells.size()), cells.begin());
+    // Room for every byte of the chip, so that a byte programmed at a signal has its place.
+    if (memory_.size() < cells.size()) memory_.resize(cells.size(), Chip::kErased);
     return cells;
   }
   image_.Close();  // a file put in the image's place is another chip
@@ -179,6 +181,40 @@ Status BenchSocket::CellTook(int32_t address) {
   }
   written_ = true;
   return Success();
+}
+
+int BenchSocket::CellTookFromSignal(int32_t address) noexcept {
+  if (!chip_ || master_) return 0;
+  const int32_t at = address & (chip_->size() - 1);
+  const uint8_t value = chip_->Cell(at);
+  if (!file_) {
+    if (static_cast<size_t>(at) < memory_.size()) memory_[static_cast<size_t>(at)] = value;
+    return 0;
+  }
+  if (unsaved_) return 0;
+  const auto failed = [this](int error) {
+    unsaved_ = true;
+    return error;
+  };
+  if (!image_.is_open()) {
+    if (const int error = image_.OpenOrCreateFromSignal(file_->c_str())) return failed(error);
+  }
+  // A shorter image grows only to this byte, block by block from erased bytes at hand.
+  static constexpr std::array<uint8_t, 512> kErasedBlock = [] {
+    std::array<uint8_t, 512> block{};
+    block.fill(Chip::kErased);
+    return block;
+  }();
+  for (int64_t from = std::min<int64_t>(image_.size(), at); from < at;) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(at - from, kErasedBlock.size()));
+    if (const int error = image_.WriteAtFromSignal(from, {kErasedBlock.data(), n})) {
+      return failed(error);
+    }
+    from += static_cast<int64_t>(n);
+  }
+  if (const int error = image_.WriteAtFromSignal(at, {&value, 1})) return failed(error);
+  written_ = true;
+  return 0;
 }
 
 }  // namespace kavor::sim

@@ -52,6 +52,9 @@ class BenchSocket {
   // Writes the byte at `address`, which took a program pulse, into the image at its offset.
   // A failure is returned once; the chip is then kept for the run, unsaved.
   Status CellTook(int32_t address);
+  // The same from a signal handler, nothing allocated: 0, or the error number of a failure
+  // (told once as well).
+  int CellTookFromSignal(int32_t address) noexcept;
   // Whether a byte of the image file was written in this run.
   bool written() const { return written_; }
   const std::optional<std::filesystem::path>& file() const { return file_; }

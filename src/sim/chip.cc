@@ -131,10 +131,15 @@ ChipMode Chip::ModeFor(const ChipPins& pins) const {
 }
 
 bool Chip::Pulse(int32_t address, uint8_t data, int64_t ns) {
+  if (pulse_ns_.empty() && !damaged_) pulse_ns_.assign(cells_.size(), 0);
+  return PulseFromSignal(address, data, ns);
+}
+
+bool Chip::PulseFromSignal(int32_t address, uint8_t data, int64_t ns) noexcept {
   if (damaged_) return false;
   const int32_t at = Wrap(address);
-  if (pulse_ns_.empty()) pulse_ns_.assign(cells_.size(), 0);
-  int64_t& total = pulse_ns_[static_cast<size_t>(at)];
+  int64_t unkept = 0;
+  int64_t& total = pulse_ns_.empty() ? unkept : pulse_ns_[static_cast<size_t>(at)];
   total += ns;
   if (total < NeededNs(at)) return false;
   total = 0;

@@ -79,6 +79,9 @@ class Chip {
   // Once the byte has had the time it needs, its cells take the data (bits only go from 1
   // to 0) and its pulse time starts again from nothing. True when the byte took the data.
   bool Pulse(int32_t address, uint8_t data, int64_t ns);
+  // The same from a signal handler, nothing allocated: a chip that never had a pulse before
+  // has no store for pulse time yet, so the pulse counts alone and leaves none behind.
+  bool PulseFromSignal(int32_t address, uint8_t data, int64_t ns) noexcept;
 
  private:
   int32_t Wrap(int32_t address) const { return address & (size() - 1); }

@@ -95,7 +95,9 @@ uint8_t UnsettledBits(int32_t address, int64_t ns) {
 
 }  // namespace
 
-SimCard::SimCard(Clock& clock) : clock_(clock), a_(kPowerUpA), b_(kPowerUpB), c_(kPowerUpC) {}
+SimCard::SimCard(Clock& clock) : clock_(clock), a_(kPowerUpA), b_(kPowerUpB), c_(kPowerUpC) {
+  faults_.reserve(kSignalFaultRoom);
+}
 
 SimCard::~SimCard() = default;
 
@@ -122,6 +124,7 @@ SimCard::Access SimCard::Quiet() {
 }
 
 uint8_t SimCard::In(uint16_t port) {
+  const Busy busy(*this);
   Access access = Begin(false, port, 0xFF);
   uint8_t value = 0xFF;
   if (!IsCardPort(port)) {
@@ -184,8 +187,26 @@ void SimCard::StickDataLine(int bit, bool high) {
 }
 
 void SimCard::Out(uint16_t port, uint8_t value) {
+  const Busy busy(*this);
+  Write(port, value);
+}
+
+void SimCard::OutFromSignal(uint16_t port, uint8_t value) noexcept {
+  if (busy()) {
+    if (!present_) return;
+    if (port == kLatchAPort) a_ = value;
+    if (port == kLatchBPort) b_ = value;
+    if (port == kLatchCPort) c_ = value;
+    return;
+  }
+  signal_mode_ = true;
+  Write(port, value);
+  signal_mode_ = false;
+}
+
+void SimCard::Write(uint16_t port, uint8_t value) {
   Access access = Begin(true, port, value);
-  if (trace_on_) trace_.push_back({StartNs(access), true, port, value});
+  if (trace_on_ && !signal_mode_) trace_.push_back({StartNs(access), true, port, value});
   if (!IsCardPort(port)) {
     Record(FaultKind::kBadPort, 0, access);
     return;
@@ -211,14 +232,7 @@ void SimCard::Out(uint16_t port, uint8_t value) {
     default:
       return;  // DataInPort cannot be written
   }
-  if (lines_listener_) ReportLines(StartNs(access) + kIoCycleNs);
-}
-
-void SimCard::OutFromSignal(uint16_t port, uint8_t value) noexcept {
-  if (!present_) return;
-  if (port == kLatchAPort) a_ = value;
-  if (port == kLatchBPort) b_ = value;
-  if (port == kLatchCPort) c_ = value;
+  if (lines_listener_ && !signal_mode_) ReportLines(StartNs(access) + kIoCycleNs);
 }
 
 void SimCard::WriteLatchA(Access& access) {
@@ -239,7 +253,7 @@ void SimCard::WriteLatchA(Access& access) {
   // Only the counter clock moved and no pulse runs: no chip sees a change.
   if (((old ^ value) & ~kClockBit) == 0 && pulse_count_ == 0) return;
   // The card leaves idle for a read or a programming run: the bench takes its chips afresh.
-  if ((old & kResetBit) && !(value & kResetBit)) {
+  if ((old & kResetBit) && !(value & kResetBit) && !signal_mode_) {
     for (Socket& socket : sockets_) {
       if (socket.bench) socket.bench->Retake();
     }
@@ -258,7 +272,7 @@ void SimCard::Evaluate(Access& access, int64_t now) {
     Socket& socket = sockets_[static_cast<size_t>(i)];
     const int number = i + 1;
     const bool ce_low = (c_ & (1u << i)) == 0;
-    if (socket.bench && (ce_low || lines.vpp_switch)) {
+    if (socket.bench && (ce_low || lines.vpp_switch) && !signal_mode_) {
       Chip* held = socket.bench->chip();
       if (socket.pulsing && held != nullptr && bench_part != &held->type()) {
         EndPulse(number, socket, *held, access, now);
@@ -296,6 +310,7 @@ void SimCard::Evaluate(Access& access, int64_t now) {
       EndPulse(number, socket, *chip, access, now);
     }
     if (state.programs && !socket.pulsing) {
+      ++pulse_starts_;
       socket.pulsing = true;
       socket.pulse_address = counter_;
       socket.pulse_data = data_out_;
@@ -311,15 +326,24 @@ void SimCard::EndPulse(int number, Socket& socket, Chip& chip, Access& access, i
   BenchSocket* bench = socket.bench.get();
   if (bench != nullptr && bench->master()) {
     if (bench->TellMasterPulse()) {
-      Record(FaultKind::kMasterProgrammed, number, access,
-             Quoted(bench->file()->string()) + " is read-only, its bytes are kept");
+      Record(FaultKind::kMasterProgrammed, number, access, Detail([&] {
+               return Quoted(bench->file()->string()) + " is read-only, its bytes are kept";
+             }));
     }
     return;
   }
   const uint8_t before = chip.Cell(socket.pulse_address);
-  const bool took =
-      chip.Pulse(socket.pulse_address, socket.pulse_data, now - socket.pulse_start_ns);
+  const int64_t length = now - socket.pulse_start_ns;
+  const bool took = signal_mode_
+                        ? chip.PulseFromSignal(socket.pulse_address, socket.pulse_data, length)
+                        : chip.Pulse(socket.pulse_address, socket.pulse_data, length);
   if (!took || bench == nullptr || chip.Cell(socket.pulse_address) == before) return;
+  if (signal_mode_) {
+    if (bench->CellTookFromSignal(socket.pulse_address) != 0) {
+      Record(FaultKind::kImageNotSaved, number, access);
+    }
+    return;
+  }
   const bool was_written = bench->written();
   if (Status stored = bench->CellTook(socket.pulse_address); !stored) {
     Record(FaultKind::kImageNotSaved, number, access, stored.message());
@@ -366,8 +390,17 @@ void SimCard::Record(FaultKind kind, int socket, Access& access, std::string det
   ++tally.count;
   if (socket >= 1 && socket <= kSockets) tally.sockets |= static_cast<uint8_t>(1u << (socket - 1));
   if (!tally.first) tally.first = fault;
-  if (listener_) listener_(fault);
-  if (faults_.size() < kKeptFaults) faults_.push_back(std::move(fault));
+  if (listener_ && (!signal_mode_ || listener_safe_at_signal_)) listener_(fault);
+  if (signal_mode_) {
+    // Into the room kept for it, or counted only.
+    if (faults_.size() < faults_.capacity()) faults_.push_back(std::move(fault));
+    return;
+  }
+  if (faults_.size() >= kKeptFaults) return;
+  faults_.push_back(std::move(fault));
+  if (faults_.capacity() - faults_.size() < kSignalFaultRoom) {
+    faults_.reserve(std::max(faults_.capacity() * 2, faults_.size() + kSignalFaultRoom));
+  }
 }
 
 SimCard::Socket& SimCard::At(int socket) {
@@ -387,6 +420,7 @@ void SimCard::Vacate(int number) {
 }
 
 void SimCard::Insert(int socket, Chip chip) {
+  const Busy busy(*this);
   Vacate(socket);
   Socket& s = At(socket);
   s.chip.emplace(std::move(chip));
@@ -395,6 +429,7 @@ void SimCard::Insert(int socket, Chip chip) {
 }
 
 void SimCard::Remove(int socket) {
+  const Busy busy(*this);
   Vacate(socket);
   Access quiet = Quiet();
   Evaluate(quiet, quiet.start_ns);
@@ -406,6 +441,7 @@ Chip* SimCard::ChipIn(int socket) {
 
 void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image,
                               int weak_percent, int fading_bits) {
+  const Busy busy(*this);
   Vacate(socket);
   Socket& s = At(socket);
   s.bench = std::make_unique<BenchSocket>(socket, std::move(image), weak_percent, fading_bits);
@@ -444,6 +480,7 @@ std::vector<std::pair<FaultKind, FaultTally>> SimCard::Tallies() const {
 }
 
 void SimCard::ClearFaults() {
+  const Busy busy(*this);
   faults_.clear();
   tallies_ = {};
 }

@@ -19,6 +19,7 @@
 #include "hardware/ports.h"
 #include "sim/bench_socket.h"
 #include "sim/chip.h"
+#include "system/end_signals.h"
 
 namespace kavor::sim {
 
@@ -50,7 +51,7 @@ struct Fault {
   uint8_t latch_a, latch_b, latch_c;  // the latches after the access
   int32_t counter;
   std::string_view part;  // the chip in the socket, if any
-  std::string detail;     // what failed, for image faults
+  std::string detail;     // what failed, for image faults (none when recorded at a signal)
 };
 
 // The card's lines at a moment, as a logic analyser on the card would see them.
@@ -84,6 +85,9 @@ class SimCard : public Ports {
   static constexpr int kSockets = 8;
   // The faults kept for inspection; more are counted in the tallies only.
   static constexpr size_t kKeptFaults = 4096;
+  // Room kept for the faults of the signal path's idle writes, which cannot allocate: each
+  // of three writes may find every socket in a new fault state.
+  static constexpr size_t kSignalFaultRoom = 3 * kSockets * 4;
 
   // Accesses are timed on `clock`, which must outlive the card.
   explicit SimCard(Clock& clock);
@@ -91,11 +95,17 @@ class SimCard : public Ports {
   SimCard(const SimCard&) = delete;
   SimCard& operator=(const SimCard&) = delete;
 
+  // Every access holds the end signals that are sent meanwhile (system/end_signals.h), so
+  // that the signal path's idle writes never break into one.
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
-  // At a signal the program ends at once: a latch takes the value and nothing else happens
-  // (no chip is consulted, no trace kept, no fault recorded, no image written), so that
-  // nothing allocates or locks. What the chips saw last stays as it was.
+  // The write of the signal path, modelled as Out models it (the chips' pins, the faults, a
+  // pulse in progress ended and its byte written into the image as it took), with nothing
+  // allocated or locked: the faults go to the tallies and to room kept for them (without
+  // the particulars of an image fault), the fault listener is called only when it is safe
+  // there, a bench socket is not taken afresh, and neither the trace, the lines nor the
+  // written listener hear of it. Should a crash have broken into an access of the card, the
+  // latch only takes the value (what the chips saw last stays as it was).
   void OutFromSignal(uint16_t port, uint8_t value) noexcept override;
 
   // An absent card reads 6Fh on every port and ignores every write.
@@ -124,10 +134,32 @@ class SimCard : public Ports {
   // Every kind that happened, in the order of FaultKind.
   std::vector<std::pair<FaultKind, FaultTally>> Tallies() const;
   void ClearFaults();
-  // Called with every fault as it is recorded.
-  void SetFaultListener(std::function<void(const Fault&)> listener) {
+  // Called with every fault as it is recorded; at a signal too (OutFromSignal) when
+  // `safe_at_signal`: the listener is async-signal-safe and allocates nothing.
+  void SetFaultListener(std::function<void(const Fault&)> listener, bool safe_at_signal = false) {
+    const Busy busy(*this);
     listener_ = std::move(listener);
+    listener_safe_at_signal_ = safe_at_signal;
   }
+  // Each kind that happened with its tally, and each bench socket whose image file had a
+  // byte written with the image, in order; nothing allocated.
+  template <typename Visit>
+  void ForEachTally(Visit visit) const {
+    for (size_t i = 0; i < tallies_.size(); ++i) {
+      if (tallies_[i].count > 0) visit(static_cast<FaultKind>(i), tallies_[i]);
+    }
+  }
+  template <typename Visit>
+  void ForEachWrittenImage(Visit visit) const {
+    for (int i = 0; i < kSockets; ++i) {
+      const BenchSocket* bench = sockets_[static_cast<size_t>(i)].bench.get();
+      if (bench != nullptr && bench->written()) visit(i + 1, *bench->file());
+    }
+  }
+  // Whether an access of the card is under way (a signal handler then must not model one).
+  bool busy() const { return busy_depth_ > 0; }
+  // How many program pulses began, on any socket.
+  int64_t pulse_starts() const { return pulse_starts_; }
 
   // Called when a bench socket's image file gets its first written byte of the run.
   void SetWrittenListener(std::function<void(int socket)> listener) {
@@ -177,6 +209,27 @@ class SimCard : public Ports {
     int64_t start_ns = -1;
   };
 
+  // An access of the card under way: the sent end signals wait for its end.
+  class Busy {
+   public:
+    explicit Busy(SimCard& card) noexcept : card_(card) {
+      ++card_.busy_depth_;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    ~Busy() {
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      --card_.busy_depth_;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    EndSignalHold hold_;
+    SimCard& card_;
+  };
+
+  // The write, by Out and by OutFromSignal (in signal mode).
+  void Write(uint16_t port, uint8_t value);
   Socket& At(int socket);
   void Vacate(int socket);
   Chip* ChipOf(Socket& socket);
@@ -202,6 +255,11 @@ class SimCard : public Ports {
   // The lines as they are from `now` on, to the listener.
   void ReportLines(int64_t now);
   void Record(FaultKind kind, int socket, Access& access, std::string detail = {});
+  // The particulars of an image fault, unless they cannot be made (at a signal).
+  template <typename Make>
+  std::string Detail(Make make) {
+    return signal_mode_ ? std::string() : make();
+  }
 
   Clock& clock_;
   bool present_ = true;
@@ -223,8 +281,12 @@ class SimCard : public Ports {
   std::function<void(const Fault&)> listener_;
   std::function<void(int)> written_listener_;
   std::function<void(int64_t, const CardLines&)> lines_listener_;
+  bool listener_safe_at_signal_ = false;
   bool trace_on_ = false;
   std::vector<TraceEntry> trace_;
+  int busy_depth_ = 0;
+  bool signal_mode_ = false;  // the write is the signal path's: nothing may allocate
+  int64_t pulse_starts_ = 0;
 };
 
 }  // namespace kavor::sim

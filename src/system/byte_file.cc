@@ -55,6 +55,40 @@ Result<ByteFile> ByteFile::OpenOrCreate(const std::string& path) {
   return OpenWith(path, O_RDWR | O_CREAT);
 }
 
+Result<ByteFile> ByteFile::Create(const std::string& path) {
+  return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+int ByteFile::OpenOrCreateFromSignal(const char* path) noexcept {
+  const int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISREG(status.st_mode) ? errno : ENOTSUP;
+    close(fd);
+    return error;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Close();
+  fd_ = fd;
+  writable_ = true;
+  permissions_ = static_cast<std::filesystem::perms>(status.st_mode & 07777);
+  size_ = status.st_size;
+  return 0;
+}
+
+int ByteFile::WriteAtFromSignal(int64_t offset, std::span<const uint8_t> bytes) noexcept {
+  const Transfer written = WholeTransfer(bytes.size(), [&](size_t done) {
+    return pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
+  });
+  if (written.error != 0) return written.error;
+  if (written.done < bytes.size()) return ENOSPC;
+  const int64_t end = offset + static_cast<int64_t>(bytes.size());
+  if (end > size_) size_ = end;
+  return 0;
+}
+
 ByteFile::~ByteFile() {
   Close();
 }
@@ -85,14 +119,8 @@ Result<size_t> ByteFile::ReadAt(int64_t offset, std::span<uint8_t> block) {
 }
 
 Status ByteFile::WriteAt(int64_t offset, std::span<const uint8_t> bytes) {
-  const Transfer written = WholeTransfer(bytes.size(), [&](size_t done) {
-    return pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                  static_cast<off_t>(offset + static_cast<int64_t>(done)));
-  });
-  if (written.error != 0) return Failure::FromErrno(path_ + ": cannot write", written.error);
-  if (written.done < bytes.size()) return Failure::FromErrno(path_ + ": cannot write", ENOSPC);
-  const int64_t end = offset + static_cast<int64_t>(bytes.size());
-  if (end > size_) size_ = end;
+  const int error = WriteAtFromSignal(offset, bytes);
+  if (error != 0) return Failure::FromErrno(path_ + ": cannot write", error);
   return Success();
 }
 

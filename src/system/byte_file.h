@@ -23,6 +23,8 @@ class ByteFile {
   static Result<ByteFile> OpenForReading(const std::string& path);
   // Opens the file for reading and writing, creating it (0666 less the umask) if missing.
   static Result<ByteFile> OpenOrCreate(const std::string& path);
+  // Creates the file, or empties it, for writing from its start.
+  static Result<ByteFile> Create(const std::string& path);
 
   ByteFile() = default;
   ~ByteFile();
@@ -41,6 +43,10 @@ class ByteFile {
   Result<size_t> ReadAt(int64_t offset, std::span<uint8_t> block);
   // Writes `bytes` at `offset`, all of them or a failure.
   Status WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  // From a signal handler, where nothing may be allocated: OpenOrCreate into this closed
+  // file, and WriteAt. Each gives 0, or the error number of the failure.
+  int OpenOrCreateFromSignal(const char* path) noexcept;
+  int WriteAtFromSignal(int64_t offset, std::span<const uint8_t> bytes) noexcept;
   void Close();
 
  private:

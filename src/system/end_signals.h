@@ -1,10 +1,15 @@
-// The signals whose default action ends a program (and SIGRTMIN to SIGRTMAX), as both the
-// terminal's and the card's handlers take them: one table, one install routine.
+// The signals whose default action ends a program (the table's, and every real-time signal
+// from the kernel's first, 32, to SIGRTMAX), as both the terminal's and the card's handlers
+// take them: one table, one install routine. A stretch of work that an end signal must not
+// interrupt (a simulated card's access, which the signal path's idle writes go through) holds
+// the sent end signals until it ends (EndSignalHold).
 #pragma once
 
 #include <signal.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <span>
 
 namespace kavor {
@@ -18,7 +23,7 @@ struct EndSignal {
   EndSignalKind kind;
 };
 
-inline constexpr std::array<EndSignal, 23> kEndSignalTable{{
+inline constexpr std::array<EndSignal, 22> kEndSignalTable{{
     {SIGHUP, EndSignalKind::kSent},    {SIGINT, EndSignalKind::kSent},
     {SIGQUIT, EndSignalKind::kSent},   {SIGILL, EndSignalKind::kCrash},
     {SIGTRAP, EndSignalKind::kCrash},  {SIGABRT, EndSignalKind::kCrash},
@@ -31,10 +36,15 @@ inline constexpr std::array<EndSignal, 23> kEndSignalTable{{
     {SIGPROF, EndSignalKind::kSent},   {SIGIO, EndSignalKind::kSent},
     {SIGPWR, EndSignalKind::kSent},    {SIGSYS, EndSignalKind::kCrash},
 }};
-// ...and every real-time signal from SIGRTMIN to SIGRTMAX (numbers the C library decides at
-// run time), all of the kind kSent.
+// ...and every real-time signal from the kernel's first (32) to SIGRTMAX, all of the kind
+// kSent. The C library keeps 32 and 33, below SIGRTMIN, for its threads (cancellation, and
+// the change of identity in every thread at a setuid); its own calls refuse them, so they
+// are handled through the system calls directly. The programs run one thread, so glibc never
+// sends them one (setuid then changes the one thread's identity by the system call alone),
+// and a sender from outside ends the program as any real-time signal does.
+inline constexpr int kFirstRealTimeSignal = 32;
 
-// The numbers of every end signal: the table's, then SIGRTMIN to SIGRTMAX.
+// The numbers of every end signal: the table's, then 32 to SIGRTMAX.
 std::span<const int> EndSignals();
 
 // Whether `signal_number` is an end signal.
@@ -47,6 +57,9 @@ using EndSignalActions = std::array<struct sigaction, NSIG>;
 // while it runs, the other sent end signals wait. Every handler runs on the alternate
 // signal stack, which is set up here once when the process has none (a crash by stack
 // overflow still reaches its handler). The actions they had before, by signal number.
+// (The kernel holds one dispatcher for every end signal, which runs the installed action
+// unless an EndSignalHold is in place; a query of the signal's action through sigaction
+// therefore sees the dispatcher.)
 EndSignalActions InstallOnEndSignals(struct sigaction action);
 
 // Puts back the actions InstallOnEndSignals replaced.
@@ -56,6 +69,10 @@ void RestoreEndSignals(const EndSignalActions& before);
 inline bool ReplacedBy(const struct sigaction& before) {
   return before.sa_handler != SIG_IGN;
 }
+
+// The action an end signal's handler runs now: what the last install or restore put there
+// (as sigaction would tell it, were the dispatcher not in its place).
+struct sigaction EndSignalAction(int signal_number);
 
 // Runs the action `before` held for the signal, as a chained handler does: its handler, or
 // the default action (EndByDefaultAction) when it had none. Async-signal-safe.
@@ -70,5 +87,39 @@ void EndByDefaultAction(int signal_number);
 // file (the core, if any, is the program's it tells the end of). Should the signal not end
 // it, exits with 128 + the signal's number. Async-signal-safe.
 [[noreturn]] void EndBySignalWithoutCore(int signal_number);
+
+namespace end_signal_hold {
+// How many holds are in place, and the end signals that came meanwhile (bit n - 1 for n).
+// One thread: plain loads and stores, with the compiler kept from moving them across the
+// held work.
+inline std::atomic<int> depth{0};
+inline std::atomic<uint64_t> waiting{0};
+// Raises the end signals that waited, now that no hold is in place.
+void RaiseWaiting() noexcept;
+}  // namespace end_signal_hold
+
+// While one lives, an end signal sent to the process (by another process, or by the terminal)
+// waits, and is raised again as soon as the last hold ends; a fault of the program's own
+// (and a crash signal it raised itself) cannot wait and is handled at once. Costs two stores
+// and a test, no system call. Holds nest.
+class EndSignalHold {
+ public:
+  EndSignalHold() noexcept {
+    end_signal_hold::depth.store(end_signal_hold::depth.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  ~EndSignalHold() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const int left = end_signal_hold::depth.load(std::memory_order_relaxed) - 1;
+    end_signal_hold::depth.store(left, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (left == 0 && end_signal_hold::waiting.load(std::memory_order_relaxed) != 0) {
+      end_signal_hold::RaiseWaiting();
+    }
+  }
+  EndSignalHold(const EndSignalHold&) = delete;
+  EndSignalHold& operator=(const EndSignalHold&) = delete;
+};
 
 }  // namespace kavor

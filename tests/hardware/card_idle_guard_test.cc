@@ -73,6 +73,9 @@ void PreviousHandler(int signal_number) {
 TEST(CardIdleGuardDeathTest, AnEndSignalIdlesTheCardThenRunsTheHookThenThePreviousHandler) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int signal_number : EndSignals()) {
+    // The C library's own two, which std::signal and std::raise refuse, have their tests
+    // with the end signals' table (tests/system).
+    if (signal_number < SIGRTMIN && signal_number >= kFirstRealTimeSignal) continue;
     EXPECT_EXIT(
         {
           std::signal(signal_number, PreviousHandler);

@@ -2,7 +2,9 @@
 #include "sim/port_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,9 +35,38 @@ TEST(PortLogTest, EveryAccessInOrderAndWhatTheCardAnswered) {
     (*log)->Out(0x392, 0x3B);
     EXPECT_EQ((*log)->In(0x390), 0x6F);
     (*log)->Out(0x398, 0x05);
-    (*log)->OutFromSignal(0x394, 0x0F);  // reaches the card, unrecorded
+    EXPECT_EQ(ReadAll(path), "") << "the lines wait in the log's buffer";
+    // A write of the signal path is in the file at once, after every line before it.
+    (*log)->OutFromSignal(0x394, 0x0F);
+    EXPECT_EQ(ReadAll(path), "out 392 3B\nin 390 6F\nout 398 05\nout 394 0F\n");
+    (*log)->In(0x1390);
   }
-  EXPECT_EQ(ReadAll(path), "out 392 3B\nin 390 6F\nout 398 05\n");
+  EXPECT_EQ(ReadAll(path), "out 392 3B\nin 390 6F\nout 398 05\nout 394 0F\nin 1390 FF\n");
+}
+
+TEST(PortLogTest, ABufferFullOfLinesGoesOutWhole) {
+  testing::TempDir dir;
+  const std::filesystem::path path = dir.path() / "ports";
+  VirtualClock clock;
+  SimCard card(clock);
+  std::string expected;
+  {
+    Result<std::unique_ptr<PortLog>> log = PortLog::Open(path, card);
+    ASSERT_TRUE(log);
+    // More lines than the buffer holds, each port and value its own.
+    for (int i = 0; i < 20000; ++i) {
+      const auto value = static_cast<uint8_t>(i * 7);
+      (*log)->Out(0x392, value);
+      char line[16];
+      std::snprintf(line, sizeof line, "out 392 %02X\n", value);
+      expected += line;
+    }
+    const std::string early = ReadAll(path);
+    EXPECT_FALSE(early.empty());
+    EXPECT_EQ(early, expected.substr(0, early.size())) << "whole lines, in order";
+    EXPECT_EQ(early.back(), '\n');
+  }
+  EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST(PortLogTest, TheCardSeesTheAccesses) {
@@ -57,6 +88,12 @@ TEST(PortLogTest, AFileThatCannotBeWrittenIsOneLine) {
   ASSERT_FALSE(log);
   EXPECT_EQ(log.message(),
             "--port-log: cannot write '/nonexistent/ports': No such file or directory");
+  testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(PortLog::Open(fifo, card).message(),
+            "--port-log: '" + fifo.string() + "' is not a regular file")
+      << "a FIFO is refused, not waited on";
 }
 
 }  // namespace
