@@ -49,15 +49,21 @@ test: deps-test
 	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake $(BUILD) >/dev/null
 	$(MAKE) build build-asan
 	scripts/check-layers
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE trap-long
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE 'trap-long|stall-long'
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE trap-long
+	  ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE 'trap-long|stall-long'
 	scripts/check-format
 
 # The real cardtest's whole 27512 and 27101 reads through the port trap (tens of seconds).
 .PHONY: test-trap-long
 test-trap-long: build
 	cd $(BUILD) && ctest --output-on-failure -L trap-long
+
+# A terminal no longer read for 45 s in the middle of a 27512 write, on programmer-sim and
+# through the port trap with the real programmer (about two minutes).
+.PHONY: test-stall-long
+test-stall-long: build
+	cd $(BUILD) && ctest --output-on-failure -L stall-long
 
 # A million random keys into each program on the bench, under the sanitizers, the streams
 # side by side; prints the commands and screens each stream reached.
