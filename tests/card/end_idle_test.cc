@@ -1,4 +1,6 @@
-
+// The family's idle order at every moment of a byte's programming: whatever latch write the
+// program is stopped after, the signal path's writes in the order EndIdling gives leave the
+// card idle without a fault; and the order matters, since the other one faults.
 #include "card/end_idle.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "card/card.h"
+#include "card/program_cycle.h"
 #include "card/type_config.h"
 #include "hardware/card_idle_guard.h"
 #include "hardware/shadowing_ports.h"
@@ -17,6 +21,7 @@
 #include "support/latch_writes.h"
 #include "testing/port_write_text.h"
 #include "testing/test_machine.h"
+#include "types/catalogue.h"
 
 namespace kavor {
 namespace {
@@ -24,65 +29,148 @@ namespace {
 using namespace card_ports;
 using testing::W;
 
-// A gang of four 2716s in program mode: the chip enables low, the voltage on.
-void EnterProgramModeOnAGangOf2716s(testing::TestMachine& m) {
-  for (int socket = 1; socket <= 4; ++socket) m.card.Insert(socket, testing::ChipOfType(1));
-  m.Configure(1);
-  ResetAddress(m.context);
-  EnterProgramMode(m.context);
-  m.card.ClearFaults();
-  m.ports.Clear();
+// What stops the program in the middle, as an end signal does.
+struct Stopped {};
+
+// The card's ports that stop the program before its latch write number `stop_at` + 1 (that
+// write does not reach the card), or never when `stop_at` is negative.
+class StoppingPorts : public Ports {
+ public:
+  uint8_t In(uint16_t port) override { return card->In(port); }
+  void Out(uint16_t port, uint8_t value) override {
+    if (port == kA || port == kB || port == kC) {
+      if (stop_at >= 0 && latch_writes == stop_at) throw Stopped{};
+      ++latch_writes;
+    }
+    card->Out(port, value);
+  }
+
+  Ports* card = nullptr;
+  int64_t stop_at = -1;
+  int64_t latch_writes = 0;
+};
+
+// A machine with four chips of the type at the speed, the card set up for it.
+struct IdleMachine {
+  IdleMachine(int16_t type, int16_t speed) {
+    stopping.card = &m.card;
+    for (int socket = 1; socket <= 4; ++socket) m.card.Insert(socket, testing::ChipOfType(type));
+    m.Configure(type, speed);
+    m.state().BasePulse = FindType(type)->base_pulse;
+    m.state().SpeedPulse = SpeedPulseFor(speed, m.state().BasePulse);
+    stopping.latch_writes = 0;
+  }
+
+  // Program mode, the counter at 1, a byte on the data port, its trial and closing pulses;
+  // false when it was stopped on the way.
+  bool ProgramAByte(int64_t stop_at) {
+    stopping.stop_at = stop_at;
+    try {
+      Context& c = m.context;
+      ResetAddress(c);
+      EnterProgramMode(c);
+      NextAddress(c);
+      WriteData(c, 0x5A);
+      c.state.PulsePass = kTrialPulse;
+      ProgramByte(c);
+      c.state.PulsePass = kClosingPulse;
+      ProgramByte(c);
+      return true;
+    } catch (const Stopped&) {
+      return false;
+    }
+  }
+
+  // The signal path's writes, in `order`, to the card.
+  void IdleFromSignal(const IdleOrder& order) {
+    for (const PortWrite& write : order) m.card.OutFromSignal(write.port, write.value);
+  }
+
+  StoppingPorts stopping;
+  testing::TestMachine m{stopping};
+};
+
+const IdleOrder& FamilyOrder(const IdleMachine& machine) {
+  return EndIdling().OrderFor(LatchShadow(machine.m.context, Latch::kB));
 }
 
-// The 2716 family's order (layout 1): the voltage off first, then the enables, then latch B.
-const IdleOrder& Order2716() {
-  return EndIdling().OrderFor(0xC1);
-}
+// One type of each family.
+constexpr int16_t kFamilyTypes[] = {1, 3, 6, 10, 12, 14};
 
-TEST(EndIdleTest, TheVoltageGoesOffFirstThenTheEnablesThenLatchB) {
-  const testing::PortWrites expected{W(kA, 0x0F), W(kC, 0xFF), W(kB, 0xFF)};
-  testing::PortWrites actual;
-  for (const PortWrite& write : Order2716()) actual.push_back(W(write.port, write.value));
-  EXPECT_EQ(actual, expected);
-}
-
-// The order matters under the 2716's program mode, as the card sees it: B before C enables
-// every socket under layout Fh for one I/O cycle.
-TEST(EndIdleTest, OnlyTheVoltageEnablesLatchBOrderLeavesNoSocketEnabledUnderAnotherLayout) {
-  struct Case {
-    const char* name;
-    std::vector<PortWrite> writes;
-    bool layout_mismatch;
-  };
-  const std::vector<Case> cases{
-      {"A, C, B", {Order2716().begin(), Order2716().end()}, false},
-      {"A, B, C (the old order)", {{kA, 0x0F}, {kB, 0xFF}, {kC, 0xFF}}, true},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    testing::TestMachine m;
-    EnterProgramModeOnAGangOf2716s(m);
-    for (const PortWrite& write : k.writes) m.ports.Out(write.port, write.value);
-    EXPECT_EQ(m.card.HasFault(sim::FaultKind::kLayoutMismatch), k.layout_mismatch);
-    EXPECT_EQ(m.card.latch_a(), 0x0F);
-    EXPECT_EQ(m.card.latch_b(), 0xFF);
-    EXPECT_EQ(m.card.latch_c(), 0xFF);
+TEST(EndIdleTest, TheFamilysOrderLeavesTheCardIdleWithoutAFaultAfterEveryLatchWrite) {
+  for (const int16_t type : kFamilyTypes) {
+    for (const int16_t speed : {kNormalSpeed, kFastSpeed}) {
+      IdleMachine whole(type, speed);
+      ASSERT_TRUE(whole.ProgramAByte(-1));
+      ASSERT_TRUE(whole.m.card.faults().empty()) << "type " << type << ": the run itself faults";
+      const int64_t latch_writes = whole.stopping.latch_writes;
+      ASSERT_GT(latch_writes, 10);
+      for (int64_t k = 0; k <= latch_writes; ++k) {
+        SCOPED_TRACE("type " + std::to_string(type) + ", speed " + std::to_string(speed) +
+                     ", stopped after latch write " + std::to_string(k) + " of " +
+                     std::to_string(latch_writes));
+        IdleMachine machine(type, speed);
+        EXPECT_EQ(machine.ProgramAByte(k), k == latch_writes);
+        machine.IdleFromSignal(FamilyOrder(machine));
+        for (const sim::Fault& fault : machine.m.card.faults()) {
+          ADD_FAILURE() << "fault " << static_cast<int>(fault.kind) << " in socket " << fault.socket
+                        << " at port " << std::hex << fault.port;
+        }
+        EXPECT_EQ(machine.m.card.latch_a(), 0x0F);
+        EXPECT_EQ(machine.m.card.latch_b(), 0xFF);
+        EXPECT_EQ(machine.m.card.latch_c(), 0xFF);
+      }
+    }
   }
 }
 
-TEST(EndIdleTest, AnExceptionLeavingTheGuardIdlesInThatOrderWithoutAFault) {
-  testing::TestMachine m;
-  EnterProgramModeOnAGangOf2716s(m);
+// The other order at some moment of the run does what the family's order keeps from
+// happening: the 2716 family's chips take a pulse when their enables rise under the voltage,
+// and the shared OE/Vpp pin of the 2732 and 27512 enables their outputs against the card's
+// data once the voltage drops before the enables.
+TEST(EndIdleTest, TheOtherOrderFaultsSomewhereInTheRun) {
+  struct Case {
+    int16_t type;
+    IdleOrder order;
+    bool bus_conflict;  // else a pulse begins
+  };
+  const IdleOrder c_a_b{{{kC, 0xFF}, {kA, 0x0F}, {kB, 0xFF}}};
+  const IdleOrder a_c_b{{{kA, 0x0F}, {kC, 0xFF}, {kB, 0xFF}}};
+  const std::vector<Case> cases{{1, c_a_b, false}, {3, a_c_b, true}, {12, a_c_b, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("type " + std::to_string(k.type));
+    IdleMachine whole(k.type, kNormalSpeed);
+    ASSERT_TRUE(whole.ProgramAByte(-1));
+    int faulting = 0;
+    for (int64_t stop = 0; stop <= whole.stopping.latch_writes; ++stop) {
+      IdleMachine machine(k.type, kNormalSpeed);
+      machine.ProgramAByte(stop);
+      ASSERT_TRUE(machine.m.card.faults().empty());
+      const int64_t pulses = machine.m.card.pulse_starts();
+      machine.IdleFromSignal(k.order);
+      const bool faulted = k.bus_conflict ? machine.m.card.HasFault(sim::FaultKind::kBusConflict)
+                                          : machine.m.card.pulse_starts() > pulses;
+      faulting += faulted ? 1 : 0;
+    }
+    EXPECT_GT(faulting, 0) << "the other order never faults: the order would not matter";
+  }
+}
+
+TEST(EndIdleTest, AnExceptionLeavingTheGuardIdlesInTheFamilysOrderWithoutAFault) {
+  IdleMachine machine(1, kNormalSpeed);
+  ASSERT_TRUE(machine.ProgramAByte(-1));
   CardShadow shadow;
-  shadow.latch_b = m.card.latch_b();
-  ShadowingPorts ports(m.ports, EndIdling(), shadow);
+  shadow.latch_b = machine.m.card.latch_b();
+  ShadowingPorts ports(machine.m.ports, EndIdling(), shadow);
+  machine.m.ports.Clear();
   try {
     CardIdleGuard guard(ports);
     throw std::runtime_error("the terminal is gone");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_EQ(m.ports.accesses(), (testing::PortWrites{W(kA, 0x0F), W(kC, 0xFF), W(kB, 0xFF)}));
-  EXPECT_TRUE(m.card.faults().empty());
+  EXPECT_EQ(machine.m.ports.accesses(),
+            (testing::PortWrites{W(kA, 0x0F), W(kC, 0xFF), W(kB, 0xFF)}));
+  EXPECT_TRUE(machine.m.card.faults().empty());
 }
 
 // At a signal the writes go out through OutFromSignal: the recording (write(2) alone, as a
