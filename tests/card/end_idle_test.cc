@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -126,17 +127,22 @@ TEST(EndIdleTest, TheFamilysOrderLeavesTheCardIdleWithoutAFaultAfterEveryLatchWr
 
 // The other order at some moment of the run does what the family's order keeps from
 // happening: the 2716 family's chips take a pulse when their enables rise under the voltage,
-// and the shared OE/Vpp pin of the 2732 and 27512 enables their outputs against the card's
-// data once the voltage drops before the enables.
+// the shared OE/Vpp pin of the 2732 and 27512 enables their outputs against the card's data
+// once the voltage drops before the enables, and latch B before the enables sets layout Fh
+// under enabled chips.
 TEST(EndIdleTest, TheOtherOrderFaultsSomewhereInTheRun) {
   struct Case {
     int16_t type;
     IdleOrder order;
-    bool bus_conflict;  // else a pulse begins
+    std::optional<sim::FaultKind> fault;  // none: a pulse begins
   };
   const IdleOrder c_a_b{{{kC, 0xFF}, {kA, 0x0F}, {kB, 0xFF}}};
   const IdleOrder a_c_b{{{kA, 0x0F}, {kC, 0xFF}, {kB, 0xFF}}};
-  const std::vector<Case> cases{{1, c_a_b, false}, {3, a_c_b, true}, {12, a_c_b, true}};
+  const IdleOrder a_b_c{{{kA, 0x0F}, {kB, 0xFF}, {kC, 0xFF}}};
+  const std::vector<Case> cases{{1, c_a_b, std::nullopt},
+                                {3, a_c_b, sim::FaultKind::kBusConflict},
+                                {12, a_c_b, sim::FaultKind::kBusConflict},
+                                {1, a_b_c, sim::FaultKind::kLayoutMismatch}};
   for (const Case& k : cases) {
     SCOPED_TRACE("type " + std::to_string(k.type));
     IdleMachine whole(k.type, kNormalSpeed);
@@ -148,8 +154,8 @@ TEST(EndIdleTest, TheOtherOrderFaultsSomewhereInTheRun) {
       ASSERT_TRUE(machine.m.card.faults().empty());
       const int64_t pulses = machine.m.card.pulse_starts();
       machine.IdleFromSignal(k.order);
-      const bool faulted = k.bus_conflict ? machine.m.card.HasFault(sim::FaultKind::kBusConflict)
-                                          : machine.m.card.pulse_starts() > pulses;
+      const bool faulted =
+          k.fault ? machine.m.card.HasFault(*k.fault) : machine.m.card.pulse_starts() > pulses;
       faulting += faulted ? 1 : 0;
     }
     EXPECT_GT(faulting, 0) << "the other order never faults: the order would not matter";
