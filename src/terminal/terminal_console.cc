@@ -87,6 +87,45 @@ void RestoreTerminal() {
   if (g_shell_modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_modes);
 }
 
+void UseRawKeys();
+
+// A stop from outside (kill -TSTP: Ctrl-Z reaches the program as a key) gives the terminal
+// back as the end does, and takes it again at the continue, the whole screen anew. Curses'
+// own stop handler would set the modes of its pipe, not of the terminal.
+void StopWithTerminal(int) {
+  const int saved = errno;
+  const bool taken = g_curses_on.load();
+  if (taken) RestoreTerminal();
+  struct sigaction own {};
+  sigaction(SIGTSTP, nullptr, &own);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stopped here until SIGCONT
+  sigaction(SIGTSTP, &own, nullptr);
+  if (taken) {
+    UseRawKeys();
+    g_curses_on = true;  // the next update comes back from the shell's modes, all of it anew
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_wake_pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+// Installed before curses starts, where the stop has its default action, so that curses
+// leaves it to this console.
+void InstallStopHandler() {
+  struct sigaction before {};
+  if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = StopWithTerminal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
 // The pipe curses writes into: its reading end never waits, its writing end (curses') does.
 bool OpenCursesPipe() {
   if (pipe2(g_curses_pipe, O_CLOEXEC) != 0) return false;
@@ -245,6 +284,7 @@ Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open() {
     g_console_exists = false;
     return Failure::FromErrno("cannot take the screen's output");
   }
+  InstallStopHandler();
   g_shell_modes_saved = tcgetattr(STDIN_FILENO, &g_shell_modes) == 0;
   g_output = output->get();
   SetTerminalRestorer(RestoreTerminal);
