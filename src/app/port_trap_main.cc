@@ -4,13 +4,17 @@
 // the -sim programs. The card's time is the wall clock at each access, as a real card's is.
 // When the last process has ended, the final latches and the card's faults are told as the
 // -sim programs tell them, and the trap ends as the program it started ended: with its exit
-// code, or by its signal.
+// code, or by its signal. --stop-after N holds the process that makes the Nth port access in
+// its tracer stop, for the tests of a program stopped where no other tracer can join.
 #include <sys/wait.h>
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/bench_card.h"
 #include "app/program_info.h"
@@ -37,6 +41,39 @@ class WallClockSinceStart : public kavor::Clock {
   int64_t start_ns_ = wall_.NowNs();
 };
 
+constexpr std::string_view kStopAfter = "--stop-after";
+
+// The trap's own option among the bench's: --stop-after N (or =N), N a whole number from 1,
+// taken out of `arguments`. 0 when it is not given.
+kavor::Result<int64_t> TakeStopAfter(std::vector<const char*>& arguments) {
+  int64_t stop_after = 0;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    std::string_view value;
+    size_t taken = 1;
+    if (argument == kStopAfter) {
+      if (i + 1 >= arguments.size()) return kavor::Failure{"--stop-after needs a number"};
+      value = arguments[i + 1];
+      taken = 2;
+    } else if (argument.starts_with(std::string(kStopAfter) + "=")) {
+      value = argument.substr(kStopAfter.size() + 1);
+    } else {
+      continue;
+    }
+    if (stop_after != 0) return kavor::Failure{"--stop-after is given twice"};
+    const auto [end, error] =
+        std::from_chars(value.data(), value.data() + value.size(), stop_after);
+    if (error != std::errc() || end != value.data() + value.size() || stop_after < 1) {
+      return kavor::Failure{"--stop-after takes a whole number from 1, not '" + std::string(value) +
+                            "'"};
+    }
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    --i;
+  }
+  return stop_after;
+}
+
 // Ends this process as `status` (a wait status) says the program ended.
 int EndAs(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -57,7 +94,9 @@ int main(int argc, char** argv) {
       "trapped and answered by the card, in every process it forks. The options describe the\n"
       "simulated bench as for programmer-sim (without --virtual-clock: the card's time is the\n"
       "wall clock); the trap ends as PROGRAM ends.\n",
-      kavor::sim::BenchOptionsUsage(),
+      "  --stop-after N          hold the process that makes the Nth port access stopped\n"
+      "                          after it (a tracer stop) until it is killed\n" +
+          kavor::sim::BenchOptionsUsage(),
       /*installed=*/false};
   if (const std::optional<int> answered = kavor::app::AnswerHelpOrVersion(separator, argv, info)) {
     return *answered;
@@ -66,8 +105,11 @@ int main(int argc, char** argv) {
     return kavor::app::Refuse(kProgram, "needs -- and the program to run (see port-trap --help)",
                               2);
   }
+  std::vector<const char*> arguments(argv, argv + separator);
+  const kavor::Result<int64_t> stop_after = TakeStopAfter(arguments);
+  if (!stop_after) return kavor::app::Refuse(kProgram, stop_after.message(), 2);
   const kavor::Result<kavor::sim::BenchOptions> options =
-      kavor::sim::ParseBenchOptions(separator, argv);
+      kavor::sim::ParseBenchOptions(static_cast<int>(arguments.size()), arguments.data());
   if (!options) return kavor::app::Refuse(kProgram, options.message(), 2);
   if (options->virtual_clock) {
     return kavor::app::Refuse(kProgram,
@@ -79,7 +121,7 @@ int main(int argc, char** argv) {
       kavor::app::BenchCard::Open(kProgram, *options, wall);
   if (!bench) return kavor::app::Refuse(kProgram, bench.message(), 2);
   const kavor::Result<int> status =
-      kavor::trap::RunTrapped(argv + separator + 1, (*bench)->ports());
+      kavor::trap::RunTrapped(argv + separator + 1, (*bench)->ports(), *stop_after);
   if (!status) {
     (*bench)->Finish(1);
     return kavor::app::Refuse(kProgram, status.message(), 1);

@@ -141,9 +141,16 @@ bool ServePortFault(pid_t pid, Ports& ports) {
   return ptrace(PTRACE_SETREGS, pid, nullptr, &regs) == 0;
 }
 
+// The port accesses served so far, and the one after which the process that made it is held
+// (0: none).
+struct Served {
+  int64_t accesses = 0;
+  int64_t stop_after = 0;
+};
+
 // One stop of a traced process: serves it and lets the process go on (or stay stopped).
 // A call that fails because the process has just been killed changes nothing.
-void Resume(pid_t pid, int status, Ports& ports, std::set<pid_t>& live) {
+void Resume(pid_t pid, int status, Ports& ports, std::set<pid_t>& live, Served& served) {
   const int number = WSTOPSIG(status);
   const int event = status >> 16;
   switch (event) {
@@ -173,6 +180,8 @@ void Resume(pid_t pid, int status, Ports& ports, std::set<pid_t>& live) {
       return;
   }
   if (number == SIGSEGV && ServePortFault(pid, ports)) {
+    // Held where it is, past its access, until it is killed.
+    if (++served.accesses == served.stop_after) return;
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     return;
   }
@@ -181,7 +190,7 @@ void Resume(pid_t pid, int status, Ports& ports, std::set<pid_t>& live) {
 
 }  // namespace
 
-Result<int> RunTrapped(char* const* command, Ports& ports) {
+Result<int> RunTrapped(char* const* command, Ports& ports, int64_t stop_after) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) return Failure::FromErrno("cannot make a pipe");
   const pid_t pid = fork();
@@ -211,6 +220,7 @@ Result<int> RunTrapped(char* const* command, Ports& ports) {
   started_pid = pid;
   const CallerSignals caller_signals;
   std::set<pid_t> live{pid};
+  Served served{0, stop_after};
   int started_status = 0;
   while (!live.empty()) {
     int status = 0;
@@ -226,7 +236,7 @@ Result<int> RunTrapped(char* const* command, Ports& ports) {
     }
     if (WIFSTOPPED(status)) {
       live.insert(stopped);
-      Resume(stopped, status, ports, live);
+      Resume(stopped, status, ports, live, served);
     }
   }
   started_pid = 0;
@@ -235,7 +245,7 @@ Result<int> RunTrapped(char* const* command, Ports& ports) {
 
 #else
 
-Result<int> RunTrapped(char* const*, Ports&) {
+Result<int> RunTrapped(char* const*, Ports&, int64_t) {
   return Failure{"the port trap serves x86-64 programs only"};
 }
 

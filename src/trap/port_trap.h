@@ -7,6 +7,8 @@
 // forks is followed and served by the same `ports`.
 #pragma once
 
+#include <cstdint>
+
 #include "hardware/ports.h"
 #include "system/result.h"
 
@@ -19,6 +21,11 @@ namespace kavor::trap {
 // with exit code 127 after one line on standard error. While it runs, SIGHUP, SIGTERM,
 // SIGUSR1 and SIGUSR2 sent to the caller are passed on to it, and SIGINT and SIGQUIT,
 // which the terminal sends to the program too, are ignored.
-Result<int> RunTrapped(char* const* command, Ports& ports);
+//
+// With `stop_after` N above 0, the process that makes the Nth port access (of all the
+// processes, counted together) is served and then held in its tracer stop, not resumed, as a
+// debugger holds a program: it stays stopped (its state in /proc is `t`) while the trap goes
+// on serving the others, until SIGKILL ends it.
+Result<int> RunTrapped(char* const* command, Ports& ports, int64_t stop_after = 0);
 
 }  // namespace kavor::trap

@@ -5,14 +5,36 @@
 //   port-probe word   reads a word from 390h, which no byte-wide card answers;
 //   port-probe sent   sends itself SIGSEGV with the signal blocked, then unblocks it with a
 //                     system call directly followed by an OUT to 394h: the signal arrives
-//                     with the instruction pointer at the OUT, and is still the program's.
+//                     with the instruction pointer at the OUT, and is still the program's;
+//   port-probe held   says its pid, forks, and writes 01h, 02h, 03h to 392h; the child waits
+//                     until its parent is in a tracer stop, then writes 2Fh to 394h and C3h
+//                     to 396h and says "child served"; the parent then waits for it;
+//   port-probe fds    writes 11h to 392h and says where each descriptor above 2 leads.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/io.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The state letter of a process in /proc (R, S, t, ...), or 0 when it is gone.
+char StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() ? line[name_end + 2] : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -49,6 +71,38 @@ int main(int argc, char** argv) {
                  : "+a"(result)
                  : "D"(SIG_UNBLOCK), "S"(&segv), "d"(0x394L), "r"(size)
                  : "rcx", "r11", "memory");
+    return 0;
+  }
+  if (std::strcmp(argv[1], "held") == 0) {
+    std::printf("%d\n", getpid());
+    std::fflush(stdout);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child < 0) return 4;
+    if (child == 0) {
+      while (StateOf(parent) != 't') usleep(1000);
+      outb(0x2F, 0x394);
+      outb(0xC3, 0x396);
+      std::printf("child served\n");
+      return 0;
+    }
+    for (const unsigned char value : {0x01, 0x02, 0x03}) outb(value, 0x392);
+    waitpid(child, nullptr, 0);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "fds") == 0) {
+    outb(0x11, 0x392);
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) return 5;
+    while (const dirent* entry = readdir(fds)) {
+      const int fd = std::atoi(entry->d_name);
+      if (fd <= 2 || fd == dirfd(fds)) continue;
+      char target[4096] = "";
+      const std::string link = "/proc/self/fd/" + std::string(entry->d_name);
+      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      std::printf("%d %s\n", fd, n > 0 ? std::string(target, static_cast<size_t>(n)).c_str() : "?");
+    }
+    closedir(fds);
     return 0;
   }
   return 2;
