@@ -124,7 +124,7 @@ SimCard::Access SimCard::Quiet() {
 }
 
 uint8_t SimCard::In(uint16_t port) {
-  const Busy busy(*this);
+  const Busy busy;
   Access access = Begin(false, port, 0xFF);
   uint8_t value = 0xFF;
   if (!IsCardPort(port)) {
@@ -187,7 +187,7 @@ void SimCard::StickDataLine(int bit, bool high) {
 }
 
 void SimCard::Out(uint16_t port, uint8_t value) {
-  const Busy busy(*this);
+  const Busy busy;
   Write(port, value);
 }
 
@@ -420,7 +420,7 @@ void SimCard::Vacate(int number) {
 }
 
 void SimCard::Insert(int socket, Chip chip) {
-  const Busy busy(*this);
+  const Busy busy;
   Vacate(socket);
   Socket& s = At(socket);
   s.chip.emplace(std::move(chip));
@@ -429,7 +429,7 @@ void SimCard::Insert(int socket, Chip chip) {
 }
 
 void SimCard::Remove(int socket) {
-  const Busy busy(*this);
+  const Busy busy;
   Vacate(socket);
   Access quiet = Quiet();
   Evaluate(quiet, quiet.start_ns);
@@ -441,7 +441,7 @@ Chip* SimCard::ChipIn(int socket) {
 
 void SimCard::InsertBenchChip(int socket, std::optional<std::filesystem::path> image,
                               int weak_percent, int fading_bits) {
-  const Busy busy(*this);
+  const Busy busy;
   Vacate(socket);
   Socket& s = At(socket);
   s.bench = std::make_unique<BenchSocket>(socket, std::move(image), weak_percent, fading_bits);
@@ -480,7 +480,7 @@ std::vector<std::pair<FaultKind, FaultTally>> SimCard::Tallies() const {
 }
 
 void SimCard::ClearFaults() {
-  const Busy busy(*this);
+  const Busy busy;
   faults_.clear();
   tallies_ = {};
 }

@@ -137,7 +137,7 @@ class SimCard : public Ports {
   // Called with every fault as it is recorded; at a signal too (OutFromSignal) when
   // `safe_at_signal`: the listener is async-signal-safe and allocates nothing.
   void SetFaultListener(std::function<void(const Fault&)> listener, bool safe_at_signal = false) {
-    const Busy busy(*this);
+    const Busy busy;
     listener_ = std::move(listener);
     listener_safe_at_signal_ = safe_at_signal;
   }
@@ -156,8 +156,9 @@ class SimCard : public Ports {
       if (bench != nullptr && bench->written()) visit(i + 1, *bench->file());
     }
   }
-  // Whether an access of the card is under way (a signal handler then must not model one).
-  bool busy() const { return busy_depth_ > 0; }
+  // Whether an access of the card may be under way (a signal handler then must not model
+  // one): some work that holds the end signals is, this card's or another's.
+  bool busy() const { return EndSignalsHeld(); }
   // How many program pulses began, on any socket.
   int64_t pulse_starts() const { return pulse_starts_; }
 
@@ -210,23 +211,7 @@ class SimCard : public Ports {
   };
 
   // An access of the card under way: the sent end signals wait for its end.
-  class Busy {
-   public:
-    explicit Busy(SimCard& card) noexcept : card_(card) {
-      ++card_.busy_depth_;
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-    }
-    ~Busy() {
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-      --card_.busy_depth_;
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-   private:
-    EndSignalHold hold_;
-    SimCard& card_;
-  };
+  using Busy = EndSignalHold;
 
   // The write, by Out and by OutFromSignal (in signal mode).
   void Write(uint16_t port, uint8_t value);
@@ -284,7 +269,6 @@ class SimCard : public Ports {
   bool listener_safe_at_signal_ = false;
   bool trace_on_ = false;
   std::vector<TraceEntry> trace_;
-  int busy_depth_ = 0;
   bool signal_mode_ = false;  // the write is the signal path's: nothing may allocate
   int64_t pulse_starts_ = 0;
 };

@@ -98,6 +98,11 @@ inline std::atomic<uint64_t> waiting{0};
 void RaiseWaiting() noexcept;
 }  // namespace end_signal_hold
 
+// Whether a hold is in place.
+inline bool EndSignalsHeld() {
+  return end_signal_hold::depth.load(std::memory_order_relaxed) > 0;
+}
+
 // While one lives, an end signal sent to the process (by another process, or by the terminal)
 // waits, and is raised again as soon as the last hold ends; a fault of the program's own
 // (and a crash signal it raised itself) cannot wait and is handled at once. Costs two stores
