@@ -16,8 +16,12 @@ void WriteLatch(Context& c, Latch latch, uint8_t value);
 // The shadow of a latch (its last value written).
 uint8_t LatchShadow(const Context& c, Latch latch);
 
-// Bring-up: the two start-up lines, one second's wait, port numbers, idle latches.
-void InitCard(Context& c);
+// What shows the card's port base where the program has a screen: called by InitCard once
+// PortBase is set, before its wait.
+using PortBaseShown = void (*)(Context&);
+// Bring-up: the port base parsed from the text "390" into PortBase (Valid the parser's
+// verdict) and shown by `show`, one second's wait, port numbers, idle latches.
+void InitCard(Context& c, PortBaseShown show = nullptr);
 // The presence test: false when latch A's port reads 6Fh.
 bool CardAnswers(Context& c);
 

@@ -6,6 +6,7 @@
 #include "card/card.h"
 #include "card/end_idle.h"
 #include "card/registers.h"
+#include "card/type_config.h"
 #include "cli/figures.h"
 #include "cli/image_files.h"
 #include "cli/outcome.h"
@@ -18,7 +19,7 @@
 #include "formats/address_text.h"
 #include "formats/file_formats.h"
 #include "system/pc_memory.h"
-#include "typeselect/select.h"
+#include "types/catalogue.h"
 
 namespace kavor::cli {
 
@@ -274,8 +275,7 @@ int RunOnBroughtUpCard(Context& c, const Request& r, const ChipJob& job, Streams
   s.BufferSegment = kLowerBankSegment;
   s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
   s.GangSize = static_cast<uint16_t>(r.Sockets());
-  s.Key = static_cast<uint8_t>(job.key);
-  ApplyEpromType(c);
+  ApplyType(c, *FindType(TypeIndexForKey(static_cast<uint8_t>(job.key))));
   // The pulse length of the speed, as the banner sets it for the screens.
   s.SpeedPulse = SpeedPulseFor(s.Speed, s.BasePulse);
   s.EpromStart = job.range.first;
