@@ -92,6 +92,11 @@ void SelectSocket(Context& c) {
   WriteLatch(c, Latch::kC, static_cast<uint8_t>(~mask));
 }
 
+void SelectSocketAt(Context& c, int socket) {
+  c.state.Socket = static_cast<int16_t>(socket);
+  SelectSocket(c);
+}
+
 void ShortPause(Context& c) {
   c.clock.Count(kShortPauseSteps);
 }

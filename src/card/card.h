@@ -31,6 +31,9 @@ void NextAddress(Context& c);
 void ReleaseCard(Context& c);
 // Enables the one socket whose index (0 to 7) is in Socket, which then holds its mask.
 void SelectSocket(Context& c);
+// SelectSocket for the socket with index `socket` (0 to 7), kept in Socket as SelectSocket takes
+// it.
+void SelectSocketAt(Context& c, int socket);
 void ShortPause(Context& c);
 void DataDriveOn(Context& c);
 void DataDriveOff(Context& c);

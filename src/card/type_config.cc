@@ -64,6 +64,11 @@ void ApplyType(Context& c, const EpromType& type) {
   ConfigureForType(c);
 }
 
+void UseSpeed(Context& c, int16_t speed) {
+  c.state.Speed = speed;
+  c.state.SpeedPulse = SpeedPulseFor(speed, c.state.BasePulse);
+}
+
 void VppOn(Context& c) {
   const uint8_t a = LatchShadow(c, Latch::kA);
   WriteLatch(c, Latch::kA, static_cast<uint8_t>((a | kVppSwitch) & ~kVppIdle));

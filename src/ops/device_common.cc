@@ -104,6 +104,59 @@ void WriteResultRow(Context& c) {
   }
 }
 
+PassJob JobOf(const GlobalState& s) {
+  return {.first = s.EpromStart,
+          .last = s.EpromEnd,
+          .buffer_start = s.BufferStart,
+          .gang = s.GangSize,
+          .speed = s.Speed};
+}
+
+void KeepSocketCheck(GlobalState& s, const SocketResult& socket) {
+  s.SocketNumber = static_cast<int16_t>(socket.socket);
+  s.Valid = socket.differences == 0;
+  s.ErrorCount = socket.differences;
+  s.Address = socket.next_address;
+}
+
+void KeepGangCheck(GlobalState& s, const CheckResult& gang) {
+  if (!gang.sockets.empty()) KeepSocketCheck(s, gang.sockets.back());
+  if (gang.completed) s.SocketNumber = static_cast<int16_t>(gang.sockets.size());
+}
+
+namespace {
+
+// Keeps each socket in the record before `rows` are told of it.
+class KeptRows : public PassObserver {
+ public:
+  KeptRows(GlobalState& s, PassObserver& rows) : s_(s), rows_(rows) {}
+  bool StopRequested() override { return rows_.StopRequested(); }
+  void OnByte(int32_t address) override {
+    s_.Address = address;
+    rows_.OnByte(address);
+  }
+  void OnDifference(int socket, int32_t address, uint8_t expected, uint8_t read) override {
+    rows_.OnDifference(socket, address, expected, read);
+  }
+  void OnSocketChecked(const SocketResult& socket) override {
+    KeepSocketCheck(s_, socket);
+    rows_.OnSocketChecked(socket);
+  }
+
+ private:
+  GlobalState& s_;
+  PassObserver& rows_;
+};
+
+}  // namespace
+
+CheckResult CheckGangOnPanel(Context& c, std::optional<int32_t> compare_from, PassObserver& rows) {
+  KeptRows kept(c.state, rows);
+  const CheckResult gang = CheckGang(c, JobOf(c.state), compare_from, kept);
+  KeepGangCheck(c.state, gang);
+  return gang;
+}
+
 void ClearPleaseWait(Context& c, int count) {
   c.screen().GotoXY(kPleaseWaitPlace.column, kPleaseWaitPlace.row);
   c.screen().Write(std::string(static_cast<size_t>(count), ' '));
