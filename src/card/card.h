@@ -41,6 +41,7 @@ void OutputsOn(Context& c);
 void OutputsOff(Context& c);
 void ChipEnablesHigh(Context& c);
 void ChipEnablesLow(Context& c);
+// Socket 1's chip enable alone low (C=FEh), for the read-back of the program cycle.
 void ChipEnableFirst(Context& c);
 void Vcc6On(Context& c);
 void Vcc6Off(Context& c);

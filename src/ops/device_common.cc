@@ -11,7 +11,9 @@ namespace kavor {
 
 namespace {
 
-enum class Turn { kLeft, kRan, kNotRun };
+// How one prompt of an operation ended: the operator left it (Esc), a pass ran, or none ran
+// (a range refused, a failed blank check of A).
+enum class Turn { kOperatorLeft, kRan, kNotRun };
 
 // The ready prompt: true for Y (S, after the range dialogue; A where `offers_auto`), false
 // for Esc, with the key in Key. Every key clears the message rows; other keys ask again
@@ -45,7 +47,7 @@ Turn TakeTurn(Context& c, const DeviceOperation& operation, const PromptOptions&
   const bool at_once = run_at_once;
   run_at_once = false;
   const bool offers_auto = operation.auto_check != nullptr;
-  if (!at_once && !AskReady(c, options, offers_auto)) return Turn::kLeft;
+  if (!at_once && !AskReady(c, options, offers_auto)) return Turn::kOperatorLeft;
   if (operation.walks_buffer && !RangeFitsBuffer(c.state)) {
     RefuseBufferEnd(c);
     return Turn::kNotRun;
@@ -73,7 +75,7 @@ void OpenOperationPanel(Context& c, const DeviceOperation& operation) {
 
 void RunPasses(Context& c, const DeviceOperation& operation, const PromptOptions& options) {
   bool run_at_once = options.first_run_at_once;
-  while (TakeTurn(c, operation, options, run_at_once) != Turn::kLeft) {
+  while (TakeTurn(c, operation, options, run_at_once) != Turn::kOperatorLeft) {
   }
 }
 
