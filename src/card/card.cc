@@ -4,8 +4,7 @@
 #include <string>
 
 #include "card/registers.h"
-#include "ui/hex.h"
-#include "ui/place.h"
+#include "state/hex_digits.h"
 
 namespace kavor {
 
@@ -33,9 +32,6 @@ void Apply(Context& c, std::initializer_list<BitChange> writes) {
 
 constexpr uint8_t kCounterBits = kCounterClock | kCounterReset;
 
-// Where the bring-up tells the card's port base, on the cleared screen.
-constexpr Place kPortBasePlace{kLineStart, 18};
-
 }  // namespace
 
 void WriteLatch(Context& c, Latch latch, uint8_t value) {
@@ -48,16 +44,13 @@ uint8_t LatchShadow(const Context& c, Latch latch) {
   return static_cast<uint8_t>(c.state.*kShadows[static_cast<size_t>(latch)] & 0xFF);
 }
 
-void InitCard(Context& c) {
+void InitCard(Context& c, PortBaseShown show) {
   GlobalState& s = c.state;
-  Screen& screen = c.screen();
   s.HexLine = "390";
-  screen.ClearWindow();
-  screen.GotoXY(kPortBasePlace.column, kPortBasePlace.row);
-  screen.WriteLine("I/O address= 390H");
-  s.PortBase = ParseHex(c);
-  screen.Write("  port_addr=" + std::to_string(s.PortBase));
-  screen.NewLine();
+  const std::optional<int32_t> base = ParseHexDigits(s.HexLine.str());
+  s.Valid = base.has_value();
+  s.PortBase = base.value_or(0);
+  if (show != nullptr) show(c);
   c.clock.DelayMs(1000);
   s.DataInPort = static_cast<int16_t>(s.PortBase + kDataInOffset);
   s.DataOutPort = static_cast<int16_t>(s.PortBase + kDataOutOffset);
@@ -97,6 +90,11 @@ void SelectSocket(Context& c) {
   const uint8_t mask = index >= 0 && index < 8 ? static_cast<uint8_t>(1u << index) : 0;
   c.state.Socket = mask;
   WriteLatch(c, Latch::kC, static_cast<uint8_t>(~mask));
+}
+
+void SelectSocketAt(Context& c, int socket) {
+  c.state.Socket = static_cast<int16_t>(socket);
+  SelectSocket(c);
 }
 
 void ShortPause(Context& c) {

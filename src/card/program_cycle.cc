@@ -12,4 +12,10 @@ void ProgramByte(Context& c) {
   if (const FamilyRow* family = FamilyOfType(s.TypeIndex)) RunSteps(c, family->program_cycle);
 }
 
+uint8_t PulseAndReadBack(Context& c, uint8_t pulse_pass) {
+  c.state.PulsePass = pulse_pass;
+  ProgramByte(c);
+  return static_cast<uint8_t>(c.state.ReadBack & 0xFF);
+}
+
 }  // namespace kavor

@@ -26,5 +26,7 @@ constexpr int16_t PulseLengthFor(int16_t speed_pulse, uint8_t pulse_pass) {
 // pulse is 1 ms for a trial pulse and a ShortPause for the closing one, at either speed.
 // For an index outside the catalogue only the data drive goes on.
 void ProgramByte(Context& c);
+// ProgramByte with PulsePass set to `pulse_pass`: the byte read back.
+uint8_t PulseAndReadBack(Context& c, uint8_t pulse_pass);
 
 }  // namespace kavor

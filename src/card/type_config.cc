@@ -51,6 +51,24 @@ void ConfigureForType(Context& c) {
                                   (family->vcc6_at_rest ? kVcc6Switch : 0)));
 }
 
+void ApplyType(Context& c, const EpromType& type) {
+  GlobalState& s = c.state;
+  s.TypeIndex = type.index;
+  s.TypeName = type.name;
+  s.VppLabel = type.vpp_label;
+  s.EpromTop = type.top;
+  s.BasePulse = type.base_pulse;
+  s.EpromStart = 0;
+  s.EpromEnd = s.EpromTop;
+  s.BufferStart = 0;
+  ConfigureForType(c);
+}
+
+void UseSpeed(Context& c, int16_t speed) {
+  c.state.Speed = speed;
+  c.state.SpeedPulse = SpeedPulseFor(speed, c.state.BasePulse);
+}
+
 void VppOn(Context& c) {
   const uint8_t a = LatchShadow(c, Latch::kA);
   WriteLatch(c, Latch::kA, static_cast<uint8_t>((a | kVppSwitch) & ~kVppIdle));

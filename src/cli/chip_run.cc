@@ -6,6 +6,7 @@
 #include "card/card.h"
 #include "card/end_idle.h"
 #include "card/registers.h"
+#include "card/type_config.h"
 #include "cli/figures.h"
 #include "cli/image_files.h"
 #include "cli/outcome.h"
@@ -18,7 +19,7 @@
 #include "formats/address_text.h"
 #include "formats/file_formats.h"
 #include "system/pc_memory.h"
-#include "typeselect/select.h"
+#include "types/catalogue.h"
 
 namespace kavor::cli {
 
@@ -60,7 +61,7 @@ class RunObserver : public PassObserver {
     CountDifference((*sockets_)[static_cast<size_t>(socket)].comparison,
                     static_cast<uint32_t>(address), expected, read);
   }
-  void OnSocketChecked(const GlobalState&) override { done_before_ += range_bytes_; }
+  void OnSocketChecked(const SocketResult&) override { done_before_ += range_bytes_; }
   void OnByteProgrammed(int32_t address, int trial_pulses, bool took) override {
     if (program_ == nullptr) return;
     if (took) {
@@ -81,21 +82,22 @@ class RunObserver : public PassObserver {
   int32_t range_bytes_ = 0;
 };
 
-// One run of a command on the card set up for it.
+// One run of a command on the card set up for the job's type.
 class ChipRun {
  public:
-  ChipRun(Context& c, const Request& r, Streams& io, StopSource stop)
+  ChipRun(Context& c, const Request& r, const ChipJob& job, Streams& io, StopSource stop)
       : c_(c),
-        s_(c.state),
         r_(r),
+        type_(*FindType(TypeIndexForKey(static_cast<uint8_t>(job.key)))),
+        pass_(PassOf(r, job)),
         bar_(io.err, io.progress_shown),
-        observer_(bar_, stop, s_.EpromStart) {}
+        observer_(bar_, stop, pass_.first) {}
 
   RunOutcome Run() {
     RunOutcome outcome;
     outcome.command = r_.command;
-    outcome.type = TypeNameOf(s_.TypeIndex);
-    outcome.range = {s_.EpromStart, s_.EpromEnd};
+    outcome.type = TypeNameOf(type_.index);
+    outcome.range = {pass_.first, pass_.last};
     switch (r_.command) {
       case Command::kRead:
         outcome.read = ReadChip(outcome);
@@ -104,7 +106,7 @@ class ChipRun {
         Check("blank check", std::nullopt, outcome.blank, outcome);
         break;
       case Command::kVerify:
-        Check("verify", s_.BufferStart, outcome.verify, outcome);
+        Check("verify", pass_.buffer_start, outcome.verify, outcome);
         break;
       case Command::kWrite:
         Write(outcome);
@@ -116,31 +118,41 @@ class ChipRun {
   }
 
  private:
-  int32_t RangeBytes() const { return s_.EpromEnd - s_.EpromStart + 1; }
+  // The engine's job of the request: the range, the buffer at the same addresses, the gang,
+  // the speed.
+  static PassJob PassOf(const Request& r, const ChipJob& job) {
+    return {.first = job.range.first,
+            .last = job.range.last,
+            .buffer_start = job.range.first,
+            .gang = r.Sockets(),
+            .speed = r.fast ? kFastSpeed : kNormalSpeed};
+  }
 
-  // Notes that a stop request ended the pass `label` before Address.
-  void Stopped(const std::string& label, RunOutcome& outcome) const {
+  int32_t RangeBytes() const { return pass_.last - pass_.first + 1; }
+
+  // Notes that a stop request ended the pass `label` before `address`.
+  void Stopped(const std::string& label, int32_t address, RunOutcome& outcome) const {
     outcome.stopped = true;
     outcome.stopped_in = label;
-    outcome.stopped_at = s_.Address;
+    outcome.stopped_at = address;
   }
 
   // Checks the gang against the buffer from `buffer_start`, or against FFh: the differences of
   // each socket checked to the end are its comparison. How the gang's check ended.
-  GangEnd Check(const std::string& label, std::optional<int32_t> buffer_start,
-                std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
-    sockets.assign(s_.GangSize, SocketOutcome{});
+  CheckResult Check(const std::string& label, std::optional<int32_t> buffer_start,
+                    std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
+    sockets.assign(static_cast<size_t>(pass_.gang), SocketOutcome{});
     observer_.Check(sockets, RangeBytes());
-    bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * s_.GangSize);
-    const GangEnd end = CheckGang(c_, buffer_start, observer_);
+    bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * pass_.gang);
+    const CheckResult end = CheckGang(c_, pass_, buffer_start, observer_);
     bar_.End();
-    if (!end.completed) Stopped(label, outcome);
+    if (!end.completed) Stopped(label, end.sockets.back().next_address, outcome);
     // The differences of the socket a stop cut short do not count; those after it were not read.
-    const int checked = end.completed ? s_.GangSize : s_.SocketNumber;
-    for (int i = 0; i < s_.GangSize; ++i) {
+    for (int i = 0; i < pass_.gang; ++i) {
       SocketOutcome& socket = sockets[static_cast<size_t>(i)];
       socket.socket = i + 1;
-      socket.checked = i < checked;
+      socket.checked = static_cast<size_t>(i) < end.sockets.size() &&
+                       end.sockets[static_cast<size_t>(i)].checked;
       if (!socket.checked) socket.comparison = SocketComparison{};
     }
     return end;
@@ -148,7 +160,7 @@ class ChipRun {
 
   void Write(RunOutcome& outcome) {
     if (!r_.no_blank_check) {
-      const GangEnd blank = Check("blank check", std::nullopt, outcome.blank, outcome);
+      const CheckResult blank = Check("blank check", std::nullopt, outcome.blank, outcome);
       // A stop ends the run; nothing is programmed on a gang that is not blank.
       if (!blank.completed || !blank.all_ok) return;
     }
@@ -156,11 +168,14 @@ class ChipRun {
     observer_.Program(program);
     bar_.Begin("programming", RangeBytes());
     const int64_t start_ns = c_.clock.NowNs();
-    program.end = ProgramRange(c_, observer_);
+    const ProgramResult programmed = ProgramRange(c_, pass_, observer_);
+    program.end = programmed.end;
     program.seconds = static_cast<double>(c_.clock.NowNs() - start_ns) / 1e9;
     bar_.End();
-    if (program.end == ProgramEnd::kStopped) return Stopped("programming", outcome);
-    Check("verify", s_.BufferAddress, outcome.verify, outcome);
+    if (program.end == ProgramEnd::kStopped) {
+      return Stopped("programming", programmed.next_address, outcome);
+    }
+    Check("verify", pass_.buffer_start, outcome.verify, outcome);
   }
 
   ReadOutcome ReadChip(RunOutcome& outcome) {
@@ -170,31 +185,34 @@ class ChipRun {
     bar_.Begin("read", static_cast<int64_t>(RangeBytes()) * r_.repeat);
     for (int n = 0; n < r_.repeat && !outcome.stopped; ++n) {
       observer_.Read(n, RangeBytes());
-      if (!ReadRange(c_, observer_).completed) Stopped("read", outcome);
+      const ReadResult pass = ReadRange(c_, pass_, observer_);
+      if (!pass.completed) Stopped("read", pass.next_address, outcome);
       std::vector<uint8_t>& bytes = readings.emplace_back();
-      for (int32_t a = 0; a < s_.Address - s_.EpromStart; ++a) {
-        bytes.push_back(c_.memory.buffer().Get(s_.BufferStart + a));
+      for (int32_t a = 0; a < pass.next_address - pass_.first; ++a) {
+        bytes.push_back(c_.memory.buffer().Get(pass_.buffer_start + a));
       }
     }
     bar_.End();
     read.completed = !outcome.stopped;
-    Majority(readings, s_.EpromStart, read);
+    Majority(readings, pass_.first, read);
     return read;
   }
 
   Context& c_;
-  GlobalState& s_;
   const Request& r_;
+  const EpromType& type_;
+  const PassJob pass_;
   ProgressBar bar_;
   RunObserver observer_;
 };
 
-// The file's bytes of the range (verify's and write's, none for the others) into the buffer from
-// BufferStart. Only a read writes the buffer, and a read has one run, so once serves every gang.
-void PutIntoBuffer(Context& c, const std::vector<uint8_t>& image) {
+// The file's bytes of the range (verify's and write's, none for the others) into the buffer at
+// the range's addresses. Only a read writes the buffer, and a read has one run, so once serves
+// every gang.
+void PutIntoBuffer(Context& c, int32_t first, const std::vector<uint8_t>& image) {
   MemoryBuffer& buffer = c.memory.buffer();
   for (size_t i = 0; i < image.size(); ++i) {
-    buffer.Set(c.state.BufferStart + static_cast<int32_t>(i), image[i]);
+    buffer.Set(first + static_cast<int32_t>(i), image[i]);
   }
 }
 
@@ -202,11 +220,11 @@ void PutIntoBuffer(Context& c, const std::vector<uint8_t>& image) {
 int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopSource stop) {
   Tray tray(io, r);
   for (;;) {
-    ChipRun run(c, r, io, stop);
+    ChipRun run(c, r, job, io, stop);
     RunOutcome outcome = run.Run();
     if (r.command == Command::kRead && r.output && !outcome.stopped) {
-      if (std::optional<std::string> failed = SaveRangeImage(
-              *r.output, job.output_format, c.state.EpromStart, outcome.read->bytes)) {
+      if (std::optional<std::string> failed =
+              SaveRangeImage(*r.output, job.output_format, job.range.first, outcome.read->bytes)) {
         outcome.failure = *failed;
       }
     }
@@ -270,18 +288,9 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
 
 int RunOnBroughtUpCard(Context& c, const Request& r, const ChipJob& job, Streams& io,
                        StopSource stop) {
-  GlobalState& s = c.state;
-  s.BufferSegment = kLowerBankSegment;
-  s.Speed = r.fast ? kFastSpeed : kNormalSpeed;
-  s.GangSize = static_cast<uint16_t>(r.Sockets());
-  s.Key = static_cast<uint8_t>(job.key);
-  ApplyEpromType(c);
-  // The pulse length of the speed, as the banner sets it for the screens.
-  s.SpeedPulse = SpeedPulseFor(s.Speed, s.BasePulse);
-  s.EpromStart = job.range.first;
-  s.EpromEnd = job.range.last;
-  s.BufferStart = job.range.first;  // buffer address = EPROM address: every chip fits the buffer
-  PutIntoBuffer(c, job.image);
+  ApplyType(c, *FindType(TypeIndexForKey(static_cast<uint8_t>(job.key))));
+  // Buffer address = EPROM address: every chip fits the buffer.
+  PutIntoBuffer(c, job.range.first, job.image);
 
   const int exit_code = RunTray(c, r, job, io, stop);
   LeaveCardIdle(c);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "state/global_state.h"
+#include "engine/job.h"
 
 namespace kavor {
 
@@ -19,10 +19,10 @@ class PassObserver {
   // A byte of a checked socket (index 0 to 3) that is not the byte expected there.
   virtual void OnDifference(int /*socket*/, int32_t /*address*/, uint8_t /*expected*/,
                             uint8_t /*read*/) {}
-  // A socket checked over the whole range: its outcome is in SocketNumber, Valid and
-  // ErrorCount.
-  virtual void OnSocketChecked(const GlobalState& /*state*/) {}
-  // The program pass has the voltage on and the counter at EpromStart, before its first byte.
+  // A socket checked over the whole range, and how.
+  virtual void OnSocketChecked(const SocketResult& /*socket*/) {}
+  // The program pass has the voltage on and the counter at the range's first address, before
+  // its first byte.
   virtual void OnProgrammingStarted() {}
   // A byte other than FFh was pulsed: the trial pulses it had (1 to kMaxTrialPulses), and
   // whether socket 1 read it back.

@@ -11,23 +11,32 @@ namespace kavor {
 
 namespace {
 
-// The observer is told of the byte at Address, then asked whether it is to be the last.
-bool LastByteAsked(const GlobalState& s, PassObserver& observer) {
-  observer.OnByte(s.Address);
+// The observer is told of the byte at `address`; true when it asks that the byte be the
+// pass's last.
+bool TellByteAndAskLast(int32_t address, PassObserver& observer) {
+  observer.OnByte(address);
   return observer.StopRequested();
 }
 
-// Trial pulses until socket 1 reads DataByte back, then the closing pulse: the trial pulses
+// One NextAddress per address below `first`, from a counter at 0.
+void StepTo(Context& c, int32_t first) {
+  for (int32_t address = 0; address < first; ++address) NextAddress(c);
+}
+
+// Brings the counter of the socket with index `socket` (0 to 7) to `first`.
+void StartSocketRead(Context& c, int socket, int32_t first) {
+  BeginRead(c);
+  SelectSocketAt(c, socket);
+  StepTo(c, first);
+}
+
+// Trial pulses until socket 1 reads `data` back, then the closing pulse: the trial pulses
 // given, and whether the byte took.
-bool ProgramDataByte(Context& c, int& trial_pulses) {
-  GlobalState& s = c.state;
+bool ProgramDataByte(Context& c, uint8_t data, int& trial_pulses) {
   for (trial_pulses = 1; trial_pulses <= kMaxTrialPulses; ++trial_pulses) {
-    WriteData(c, s.DataByte);
-    s.PulsePass = kTrialPulse;
-    ProgramByte(c);
-    if ((s.ReadBack & 0xFF) == s.DataByte) {
-      s.PulsePass = kClosingPulse;
-      ProgramByte(c);
+    WriteData(c, data);
+    if (PulseAndReadBack(c, kTrialPulse) == data) {
+      PulseAndReadBack(c, kClosingPulse);
       return true;
     }
   }
@@ -37,96 +46,93 @@ bool ProgramDataByte(Context& c, int& trial_pulses) {
 
 }  // namespace
 
-void StartSocketRead(Context& c, int socket) {
-  GlobalState& s = c.state;
-  BeginRead(c);
-  s.Socket = static_cast<int16_t>(socket);
-  SelectSocket(c);
-  StepToEpromStart(c);
-}
-
-void StepToEpromStart(Context& c) {
-  GlobalState& s = c.state;
-  for (s.Address = 0; s.Address < s.EpromStart; ++s.Address) NextAddress(c);
-}
-
-ReadEnd ReadRange(Context& c, PassObserver& observer) {
-  GlobalState& s = c.state;
-  SeekBuffer(c, s.BufferStart);
-  ReadEnd end;
-  StartSocketRead(c, 0);
+ReadResult ReadRange(Context& c, const PassJob& job, PassObserver& observer) {
+  SeekBuffer(c, job.buffer_start);
+  ReadResult result;
+  StartSocketRead(c, 0, job.first);
+  int32_t address = job.first;
   bool last = false;
-  while (!last && s.Address <= s.EpromEnd) {
-    last = LastByteAsked(s, observer);
+  while (!last && address <= job.last) {
+    last = TellByteAndAskLast(address, observer);
     SetWalkByte(c, ReadData(c));
-    end.check_sum = AddToCheckSum(end.check_sum, ReadData(c));
-    ++s.Address;
+    result.check_sum = AddToCheckSum(result.check_sum, ReadData(c));
+    ++address;
     StepBuffer(c);
     NextAddress(c);
   }
   ReleaseCard(c);
-  end.completed = s.Address > s.EpromEnd;
-  return end;
+  result.next_address = address;
+  result.completed = address > job.last;
+  return result;
 }
 
-bool CheckSocket(Context& c, std::optional<int32_t> buffer_start, PassObserver& observer) {
-  GlobalState& s = c.state;
-  if (buffer_start) SeekBuffer(c, *buffer_start);
-  s.Valid = true;
-  s.ErrorCount = 0;
-  StartSocketRead(c, s.SocketNumber);
+SocketResult CheckSocket(Context& c, const PassJob& job, int socket,
+                         std::optional<int32_t> compare_from, PassObserver& observer) {
+  if (compare_from) SeekBuffer(c, *compare_from);
+  SocketResult result;
+  result.socket = socket;
+  StartSocketRead(c, socket, job.first);
+  int32_t address = job.first;
   bool last = false;
-  for (; !last && s.Address <= s.EpromEnd; ++s.Address) {
-    last = LastByteAsked(s, observer);
+  for (; !last && address <= job.last; ++address) {
+    last = TellByteAndAskLast(address, observer);
     const uint8_t read = ReadData(c);
-    const uint8_t expected = buffer_start ? WalkByte(c) : kErased;
+    const uint8_t expected = compare_from ? WalkByte(c) : kErased;
     if (read != expected) {
-      s.Valid = false;
-      ++s.ErrorCount;
-      observer.OnDifference(s.SocketNumber, s.Address, expected, read);
+      ++result.differences;
+      observer.OnDifference(socket, address, expected, read);
     }
-    if (buffer_start) StepBuffer(c);
+    if (compare_from) StepBuffer(c);
     NextAddress(c);
   }
   ReleaseCard(c);
-  return s.Address > s.EpromEnd;
+  result.next_address = address;
+  result.checked = address > job.last;
+  return result;
 }
 
-GangEnd CheckGang(Context& c, std::optional<int32_t> buffer_start, PassObserver& observer) {
-  GlobalState& s = c.state;
-  GangEnd end;
-  for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
-    end.completed = CheckSocket(c, buffer_start, observer);
-    if (!end.completed) break;
-    end.all_ok = end.all_ok && s.Valid;
-    observer.OnSocketChecked(s);
+CheckResult CheckGang(Context& c, const PassJob& job, std::optional<int32_t> compare_from,
+                      PassObserver& observer) {
+  CheckResult result;
+  for (int socket = 0; socket < job.gang; ++socket) {
+    const SocketResult& checked =
+        result.sockets.emplace_back(CheckSocket(c, job, socket, compare_from, observer));
+    if (!checked.checked) {
+      result.completed = false;
+      break;
+    }
+    result.all_ok = result.all_ok && checked.differences == 0;
+    observer.OnSocketChecked(checked);
   }
-  return end;
+  return result;
 }
 
-ProgramEnd ProgramRange(Context& c, PassObserver& observer) {
-  GlobalState& s = c.state;
-  SeekBuffer(c, s.BufferStart);
-  s.BufferAddress = s.BufferStart;
+ProgramResult ProgramRange(Context& c, const PassJob& job, PassObserver& observer) {
+  UseSpeed(c, job.speed);
+  SeekBuffer(c, job.buffer_start);
   ResetAddress(c);
   EnterProgramMode(c);
-  StepToEpromStart(c);
+  StepTo(c, job.first);
   observer.OnProgrammingStarted();
-  ProgramEnd end = ProgramEnd::kCompleted;
-  for (; end == ProgramEnd::kCompleted && s.Address <= s.EpromEnd; ++s.Address) {
-    if (LastByteAsked(s, observer)) end = ProgramEnd::kStopped;
-    s.DataByte = WalkByte(c);
-    if (s.DataByte != kErased) {
+  ProgramResult result;
+  int32_t address = job.first;
+  for (; result.end == ProgramEnd::kCompleted && address <= job.last; ++address) {
+    if (TellByteAndAskLast(address, observer)) result.end = ProgramEnd::kStopped;
+    result.last_byte = WalkByte(c);
+    if (result.last_byte != kErased) {
       int trial_pulses = 0;
-      const bool took = ProgramDataByte(c, trial_pulses);
-      observer.OnByteProgrammed(s.Address, trial_pulses, took);
-      if (!took) end = ProgramEnd::kByteFailed;
+      const bool took = ProgramDataByte(c, result.last_byte, trial_pulses);
+      ++result.bytes_programmed;
+      result.trial_pulses += trial_pulses;
+      observer.OnByteProgrammed(address, trial_pulses, took);
+      if (!took) result.end = ProgramEnd::kByteFailed;
     }
     StepBuffer(c);
     NextAddress(c);
   }
   VppOff(c);
-  return end;
+  result.next_address = address;
+  return result;
 }
 
 }  // namespace kavor

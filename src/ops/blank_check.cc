@@ -27,7 +27,7 @@ bool BlankCheckGang(Context& c) {
   c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write("Blank checking...");
   ResultRows rows(c);
-  return CheckGang(c, std::nullopt, rows).all_ok;
+  return CheckGangOnPanel(c, std::nullopt, rows).all_ok;
 }
 
 }  // namespace kavor

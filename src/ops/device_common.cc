@@ -11,7 +11,9 @@ namespace kavor {
 
 namespace {
 
-enum class Turn { kLeft, kRan, kNotRun };
+// How one prompt of an operation ended: the operator left it (Esc), a pass ran, or none ran
+// (a range refused, a failed blank check of A).
+enum class Turn { kOperatorLeft, kRan, kNotRun };
 
 // The ready prompt: true for Y (S, after the range dialogue; A where `offers_auto`), false
 // for Esc, with the key in Key. Every key clears the message rows; other keys ask again
@@ -45,7 +47,7 @@ Turn TakeTurn(Context& c, const DeviceOperation& operation, const PromptOptions&
   const bool at_once = run_at_once;
   run_at_once = false;
   const bool offers_auto = operation.auto_check != nullptr;
-  if (!at_once && !AskReady(c, options, offers_auto)) return Turn::kLeft;
+  if (!at_once && !AskReady(c, options, offers_auto)) return Turn::kOperatorLeft;
   if (operation.walks_buffer && !RangeFitsBuffer(c.state)) {
     RefuseBufferEnd(c);
     return Turn::kNotRun;
@@ -73,7 +75,7 @@ void OpenOperationPanel(Context& c, const DeviceOperation& operation) {
 
 void RunPasses(Context& c, const DeviceOperation& operation, const PromptOptions& options) {
   bool run_at_once = options.first_run_at_once;
-  while (TakeTurn(c, operation, options, run_at_once) != Turn::kLeft) {
+  while (TakeTurn(c, operation, options, run_at_once) != Turn::kOperatorLeft) {
   }
 }
 
@@ -102,6 +104,59 @@ void WriteResultRow(Context& c) {
     screen.Write("--- error --- byte = " + FormatHex(s.ErrorCount));
     screen.Put(Screen::kBell);
   }
+}
+
+PassJob JobOf(const GlobalState& s) {
+  return {.first = s.EpromStart,
+          .last = s.EpromEnd,
+          .buffer_start = s.BufferStart,
+          .gang = s.GangSize,
+          .speed = s.Speed};
+}
+
+void KeepSocketCheck(GlobalState& s, const SocketResult& socket) {
+  s.SocketNumber = static_cast<int16_t>(socket.socket);
+  s.Valid = socket.differences == 0;
+  s.ErrorCount = socket.differences;
+  s.Address = socket.next_address;
+}
+
+void KeepGangCheck(GlobalState& s, const CheckResult& gang) {
+  if (!gang.sockets.empty()) KeepSocketCheck(s, gang.sockets.back());
+  if (gang.completed) s.SocketNumber = static_cast<int16_t>(gang.sockets.size());
+}
+
+namespace {
+
+// Keeps each socket in the record before `rows` are told of it.
+class KeptRows : public PassObserver {
+ public:
+  KeptRows(GlobalState& s, PassObserver& rows) : s_(s), rows_(rows) {}
+  bool StopRequested() override { return rows_.StopRequested(); }
+  void OnByte(int32_t address) override {
+    s_.Address = address;
+    rows_.OnByte(address);
+  }
+  void OnDifference(int socket, int32_t address, uint8_t expected, uint8_t read) override {
+    rows_.OnDifference(socket, address, expected, read);
+  }
+  void OnSocketChecked(const SocketResult& socket) override {
+    KeepSocketCheck(s_, socket);
+    rows_.OnSocketChecked(socket);
+  }
+
+ private:
+  GlobalState& s_;
+  PassObserver& rows_;
+};
+
+}  // namespace
+
+CheckResult CheckGangOnPanel(Context& c, std::optional<int32_t> compare_from, PassObserver& rows) {
+  KeptRows kept(c.state, rows);
+  const CheckResult gang = CheckGang(c, JobOf(c.state), compare_from, kept);
+  KeepGangCheck(c.state, gang);
+  return gang;
 }
 
 void ClearPleaseWait(Context& c, int count) {

@@ -56,11 +56,33 @@ inline constexpr std::string_view kBufferEndMessage = "Range passes the buffer e
 // the error text with ErrorCount and a bell.
 void WriteResultRow(Context& c);
 
+// The engine's job for the record's range, buffer start, gang and speed.
+PassJob JobOf(const GlobalState& s);
+// What the record holds of a socket's check, as the screens read it: SocketNumber (its
+// index), Valid (no difference), ErrorCount and Address (after the last byte read).
+void KeepSocketCheck(GlobalState& s, const SocketResult& socket);
+// ...and of a gang's check once it has ended: the last socket's, and SocketNumber past the
+// last socket when every socket was checked.
+void KeepGangCheck(GlobalState& s, const CheckResult& gang);
+// The gang's check against the buffer from `compare_from`, or against FFh without one, each
+// socket kept in the record and told to `rows` as it is checked; the result kept too.
+CheckResult CheckGangOnPanel(Context& c, std::optional<int32_t> compare_from, PassObserver& rows);
+
+// Keeps the address of each byte of a pass in the record's Address as the pass goes.
+class AddressKept : public PassObserver {
+ public:
+  explicit AddressKept(GlobalState& s) : s_(s) {}
+  void OnByte(int32_t address) override { s_.Address = address; }
+
+ private:
+  GlobalState& s_;
+};
+
 // The result row of each socket as the engine finishes checking it.
 class ResultRows : public PassObserver {
  public:
   explicit ResultRows(Context& c) : c_(c) {}
-  void OnSocketChecked(const GlobalState&) override { WriteResultRow(c_); }
+  void OnSocketChecked(const SocketResult&) override { WriteResultRow(c_); }
 
  private:
   Context& c_;

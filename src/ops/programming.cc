@@ -30,6 +30,7 @@ class ProgrammingScreen : public PassObserver {
     screen.Write("<Esc>= Break");
   }
   void OnByte(int32_t address) override {
+    c_.state.Address = address;
     if ((address & 0xF) == 0) {
       c_.screen().GotoXY(kProgressPlace.column, kProgressPlace.row);
       c_.screen().Write(FormatHex(address));
@@ -52,9 +53,14 @@ bool AutoBlankCheck(Context& c) {
 }
 
 void ProgramPass(Context& c) {
+  GlobalState& s = c.state;
   Screen& screen = c.screen();
   ProgrammingScreen observer(c);
-  ProgramRange(c, observer);
+  // The verify after it compares from where the pass began in the buffer.
+  s.BufferAddress = s.BufferStart;
+  const ProgramResult programmed = ProgramRange(c, JobOf(s), observer);
+  s.Address = programmed.next_address;
+  s.DataByte = programmed.last_byte;
   screen.GotoXY(kProgressPlace.column, kProgressPlace.row);
   screen.Write(std::string(5, ' '));
 }
@@ -65,7 +71,7 @@ void VerifyProgrammed(Context& c) {
   c.screen().GotoXY(kVerifyingPlace.column, kVerifyingPlace.row);
   c.screen().Write("Verifying.....");
   ResultRows rows(c);
-  CheckGang(c, s.BufferAddress, rows);
+  CheckGangOnPanel(c, s.BufferAddress, rows);
 }
 
 void ProgramAndVerify(Context& c) {

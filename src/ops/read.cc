@@ -22,8 +22,9 @@ void ReadPass(Context& c) {
   ShowPleaseWait(c);
   screen.GotoXY(kStatusPlace.column, kStatusPlace.row);
   screen.Write("Read...");
-  PassObserver unobserved;
-  const ReadEnd read = ReadRange(c, unobserved);
+  AddressKept kept(s);
+  const ReadResult read = ReadRange(c, JobOf(s), kept);
+  s.Address = read.next_address;
   screen.GotoXY(kReadOkPlace.column, kReadOkPlace.row);
   screen.Write("OK!");
   ClearPleaseWait(c, 15);

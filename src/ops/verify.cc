@@ -12,7 +12,7 @@ namespace {
 class VerifyRows : public PassObserver {
  public:
   explicit VerifyRows(Context& c) : c_(c) {}
-  void OnSocketChecked(const GlobalState&) override {
+  void OnSocketChecked(const SocketResult&) override {
     ClearPleaseWait(c_, 19);
     WriteResultRow(c_);
   }
@@ -26,7 +26,7 @@ void VerifyPass(Context& c) {
   c.screen().GotoXY(kStatusPlace.column, kStatusPlace.row);
   c.screen().Write("Verifying....");
   VerifyRows rows(c);
-  CheckGang(c, c.state.BufferStart, rows);
+  CheckGangOnPanel(c, c.state.BufferStart, rows);
 }
 
 }  // namespace

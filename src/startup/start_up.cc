@@ -3,6 +3,7 @@
 #include "buffer/walk.h"
 #include "card/card.h"
 #include "ui/frame.h"
+#include "ui/place.h"
 #include "ui/program_screens.h"
 
 namespace kavor {
@@ -19,10 +20,22 @@ void SetStartValues(GlobalState& s) {
   s.BufferSegment = kLowerBankSegment;
 }
 
+// Where the bring-up tells the card's port base, on the cleared screen.
+constexpr Place kPortBasePlace{kLineStart, 18};
+
 }  // namespace
 
+void ShowPortBase(Context& c) {
+  Screen& screen = c.screen();
+  screen.ClearWindow();
+  screen.GotoXY(kPortBasePlace.column, kPortBasePlace.row);
+  screen.WriteLine("I/O address= 390H");
+  screen.Write("  port_addr=" + std::to_string(c.state.PortBase));
+  screen.NewLine();
+}
+
 bool StartUp(Context& c) {
-  InitCard(c);
+  InitCard(c, ShowPortBase);
   SetStartValues(c.state);
   if (!CardAnswers(c)) {
     ShowCardError(c);

@@ -18,20 +18,6 @@ constexpr int kPromptRow = kFirstTypeRow + kTypeCount;
 constexpr std::string_view kPrompt = "Select Eprom Type = ";
 constexpr int kKeyColumn = kLineStart + static_cast<int>(kPrompt.size());
 
-// Makes `type` the selected type over the whole EPROM and configures the card for it.
-void ApplyType(Context& c, const EpromType& type) {
-  GlobalState& s = c.state;
-  s.TypeIndex = type.index;
-  s.TypeName = type.name;
-  s.VppLabel = type.vpp_label;
-  s.EpromTop = type.top;
-  s.BasePulse = type.base_pulse;
-  s.EpromStart = 0;
-  s.EpromEnd = s.EpromTop;
-  s.BufferStart = 0;
-  ConfigureForType(c);
-}
-
 }  // namespace
 
 void SelectEpromType(Context& c) {

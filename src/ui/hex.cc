@@ -9,17 +9,9 @@ namespace kavor {
 namespace {
 
 constexpr int kFieldWidth = 8;  // columns ReadHex clears for its entry
-constexpr size_t kMaxDigits = 5;
+constexpr size_t kMaxDigits = kMaxHexDigits;
 
 }  // namespace
-
-int HexDigitValue(uint8_t ch) {
-  const int code = UpperCase(ch);
-  if (code < '0' || (code > '9' && code < 'A')) return -1;
-  int digit = code - '0';
-  if (digit > 9) digit -= 7;
-  return digit > 15 ? -1 : digit;
-}
 
 std::string FormatHex(int32_t value) {
   if (value == kBufferSize) return "20000";
@@ -55,20 +47,9 @@ void WriteHexPadded(Context& c, int32_t value, int digits) {
 
 int32_t ParseHex(Context& c) {
   GlobalState& s = c.state;
-  s.Valid = false;
-  int32_t result = 0;
-  if (s.HexLine.size() <= kMaxDigits) {
-    s.Valid = true;
-    for (char ch : s.HexLine.str()) {
-      const int digit = HexDigitValue(static_cast<uint8_t>(ch));
-      if (digit < 0) {
-        s.Valid = false;
-        break;
-      }
-      result = result * 0x10 + digit;
-    }
-  }
-  if (s.Valid) return result;
+  const std::optional<int32_t> parsed = ParseHexDigits(s.HexLine.str());
+  s.Valid = parsed.has_value();
+  if (parsed) return *parsed;
   c.screen().Put(Screen::kBell);
   c.screen().Put(Screen::kBell);
   c.screen().NewLine();

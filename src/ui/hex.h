@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/context.h"
+#include "state/hex_digits.h"
 
 namespace kavor {
 
@@ -15,8 +16,6 @@ void WriteHex4(Context& c, int32_t value);
 // The value at the cursor with at least `digits` (1 to 5) digits: a zero for each blank
 // among FormatHex's first `digits` characters, then FormatHex.
 void WriteHexPadded(Context& c, int32_t value, int digits);
-// Value of one hex digit key, either case; -1 for any other key.
-int HexDigitValue(uint8_t key);
 // Parses HexLine; sets Valid. On failure: two bells and a line end, result unchanged (0).
 int32_t ParseHex(Context& c);
 // An 8-column entry field at the cursor, asked again until the text parses.

@@ -25,12 +25,20 @@ class CardTest : public testing::BroughtUpCard {
   }
 };
 
-TEST_F(CardTest, InitCardShowsTwoLinesWaitsOneSecondThenIdlesTheLatches) {
+// The lines that show the port base are the program's (its start-up): the card only calls
+// what shows them, once PortBase is set and before the wait.
+void ExpectPortBaseSet(Context& c) {
+  EXPECT_EQ(c.state.HexLine.str(), "390");
+  EXPECT_EQ(c.state.PortBase, 0x390);
+  EXPECT_TRUE(c.state.Valid);
+  EXPECT_EQ(c.clock.NowNs(), 0);
+  c.screen().Write("shown");
+}
+
+TEST_F(CardTest, InitCardParsesItsBaseShowsItWaitsOneSecondThenIdlesTheLatches) {
   testing::TestMachine fresh;
-  InitCard(fresh.context);
-  EXPECT_EQ(fresh.screen().Text(1, 18, 20), "I/O address= 390H   ");
-  EXPECT_EQ(fresh.screen().Text(1, 19, 20), "  port_addr=912     ");
-  EXPECT_EQ(fresh.screen().WhereY(), 20);
+  InitCard(fresh.context, ExpectPortBaseSet);
+  EXPECT_EQ(fresh.screen().Text(1, 1, 5), "shown");
   EXPECT_EQ(fresh.state().PortBase, 0x390);
   EXPECT_EQ(fresh.state().DataInPort, 0x390);
   EXPECT_EQ(fresh.state().DataOutPort, 0x392);

@@ -101,64 +101,92 @@ TEST_F(ProgramCycleTest, The27100FamilyIgnoresSpeedPulseAndPassesOtherThanTrialA
 }
 
 // One trial pulse of 5Ah onto a blank chip of each family, from program mode: every latch
-// write and the read, in order. Reordering any write of a family's cycle fails its row.
+// write and the read, in order, and the pulse's length as the card sees it between the writes
+// that start and end it. Reordering any write of a family's cycle fails its row.
 TEST_F(ProgramCycleTest, EveryFamilysCycleWritesItsLatchesInItsOwnOrder) {
   const PortAccess read{false, kDataIn, 0x5A};
   struct Case {
     int16_t type;
-    uint8_t a, b, c;  // the latches program mode leaves
+    int16_t speed;
+    uint8_t a, b, c;                // the latches program mode leaves
+    size_t pulse_start, pulse_end;  // the accesses that start and end the pulse
+    int pulse_ms;
     testing::PortWrites accesses;
   };
   const std::vector<Case> cases{
       {1,
+       kNormalSpeed,
        0xD8,
        0xC1,
        0x00,
+       1,
+       2,
+       25,
        {W(kB, 0x41),                              // data drive on
         W(kC, 0xFF),                              // pulse: every enable high
         W(kA, 0xC8), W(kC, 0x00), W(kB, 0xC1),    // voltage off, enables low, drive off
         W(kC, 0xFE), W(kB, 0x81), read,           // socket 1 alone, outputs on, read
         W(kB, 0xC1), W(kC, 0x00), W(kA, 0xD8)}},  // outputs off, enables low, voltage on
       {3,
+       kNormalSpeed,
        0xD8,
        0x82,
        0xFF,
+       2,
+       3,
+       10,
        {W(kB, 0x02),                            // data drive on
         W(kA, 0xD0), W(kC, 0x00),               // pulse: line low, enables low
         W(kC, 0xFF), W(kA, 0xD8), W(kB, 0x82),  // enables high, line high, drive off
         W(kC, 0xFE), read,                      // socket 1 alone, read
         W(kC, 0xFF)}},                          // enables high
       {6,
+       kNormalSpeed,
        0xB8,
        0xC3,
        0xFF,
+       2,
+       3,
+       8,
        {W(kB, 0x43),                     // data drive on
         W(kC, 0x00), W(kA, 0xB0),        // enables low, pulse: line low
         W(kA, 0xB8), W(kB, 0xC3),        // line high, drive off
         W(kC, 0xFE), W(kB, 0x83), read,  // socket 1 alone, outputs on, read
         W(kB, 0xC3), W(kC, 0xFF)}},      // outputs off, enables high
       {10,
+       kFastSpeed,
        0xB8,
        0xC5,
        0xFF,
+       1,
+       2,
+       1,
        {W(kB, 0x45),                            // data drive on
         W(kC, 0x00),                            // pulse: enables low
         W(kC, 0xFF), W(kB, 0xC5), W(kB, 0x85),  // enables high, drive off, outputs on
         W(kC, 0xFE), W(kC, 0xFF), read,         // socket 1, then every enable high, read
         W(kB, 0xC5)}},                          // outputs off
       {12,
+       kNormalSpeed,
        0xB8,
        0x86,
        0xFF,
+       2,
+       3,
+       2,
        {W(kB, 0x06),                            // data drive on
         W(kA, 0xB0), W(kC, 0x00),               // pulse: line low, enables low
         W(kC, 0xFF), W(kB, 0x86), W(kA, 0xB8),  // enables high, drive off, line high
         W(kC, 0xFE), read,                      // socket 1 alone, read
         W(kC, 0xFF)}},                          // enables high
       {14,
+       kFastSpeed,
        0x98,
        0xC8,
        0xFF,
+       2,
+       3,
+       1,
        {W(kB, 0x48),                     // data drive on
         W(kC, 0x00), W(kA, 0x90),        // enables low, pulse: line low
         W(kA, 0x98), W(kB, 0xC8),        // line high, drive off
@@ -167,7 +195,7 @@ TEST_F(ProgramCycleTest, EveryFamilysCycleWritesItsLatchesInItsOwnOrder) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << k.type);
-    EnterProgramModeFor(k.type, kNormalSpeed);
+    EnterProgramModeFor(k.type, k.speed);
     m.card.ClearFaults();  // the chip put into the last row's sockets
     EXPECT_EQ(m.card.latch_a(), k.a);
     EXPECT_EQ(m.card.latch_b(), k.b);
@@ -177,49 +205,11 @@ TEST_F(ProgramCycleTest, EveryFamilysCycleWritesItsLatchesInItsOwnOrder) {
     m.ports.Clear();
     ProgramByte(c);
     EXPECT_EQ(m.ports.accesses(), k.accesses);
+    ASSERT_GT(m.ports.times().size(), k.pulse_end);
+    EXPECT_EQ(m.ports.times()[k.pulse_end] - m.ports.times()[k.pulse_start], k.pulse_ms * kMs);
     EXPECT_TRUE(m.card.faults().empty());
     VppOff(c);
   }
-}
-
-TEST_F(ProgramCycleTest, The2716PulsesAllEnablesHighAndReadsBackWithTheVoltageOff) {
-  EnterProgramModeFor(1, kNormalSpeed);
-  WriteData(c, 0x12);
-  c.state.PulsePass = kTrialPulse;
-  m.ports.Clear();
-  ProgramByte(c);
-  // From program mode: A D8h (25 V, 6 V, voltage on), B C1h (outputs off), C 00h.
-  const testing::PortWrites expected{
-      W(kB, 0x41),                                       // data drive on
-      W(kC, 0xFF),                                       // pulse: every enable high, 25 ms
-      W(kA, 0xC8), W(kC, 0x00), W(kB, 0xC1),             // voltage off, enables low, drive off
-      W(kC, 0xFE), W(kB, 0x81), {false, kDataIn, 0x12},  // socket 1 alone, outputs on, read
-      W(kB, 0xC1), W(kC, 0x00), W(kA, 0xD8),             // outputs off, enables low, voltage on
-  };
-  EXPECT_EQ(m.ports.accesses(), expected);
-  EXPECT_EQ(m.ports.times()[2] - m.ports.times()[1], 25 * kMs);
-}
-
-TEST_F(ProgramCycleTest, The27256ReadsBackWithEveryEnableHighAndTheOutputsOn) {
-  EnterProgramModeFor(10, kFastSpeed);
-  WriteData(c, 0x34);
-  c.state.PulsePass = kTrialPulse;
-  m.ports.Clear();
-  ProgramByte(c);
-  // From program mode: A B8h (21 V, 6 V, voltage on), B C5h (outputs off), C FFh.
-  const testing::PortWrites expected{
-      W(kB, 0x45),
-      W(kC, 0x00),
-      W(kC, 0xFF),
-      W(kB, 0xC5),  // drive on, 1 ms pulse, drive off
-      W(kB, 0x85),
-      W(kC, 0xFE),
-      W(kC, 0xFF),  // outputs on, socket 1, all high
-      {false, kDataIn, 0x34},
-      W(kB, 0xC5),  // read, outputs off
-  };
-  EXPECT_EQ(m.ports.accesses(), expected);
-  EXPECT_EQ(c.state.ControlC, 0xFF);
 }
 
 TEST_F(ProgramCycleTest, EveryFamilyEndsWithTheDriveOffTheLineHighAndItsEnablesAtRest) {

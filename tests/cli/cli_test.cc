@@ -13,9 +13,13 @@
 
 #include "card/registers.h"
 #include "cli/command_line.h"
+#include "cli/outcome.h"
+#include "cli/report.h"
 #include "cli/run.h"
+#include "cli/tray.h"
 #include "cli/type_names.h"
 #include "hardware/virtual_clock.h"
+#include "reports/comparison.h"
 #include "sim/sim_card.h"
 #include "testing/patterned_chip.h"
 #include "testing/temp_dir.h"
@@ -244,6 +248,91 @@ TEST(EndOfRunTest, TheCardIsLeftIdleInTheOrderOfTheChipsFamily) {
     const std::vector<PortAccess>& accesses = m.ports.accesses();
     ASSERT_GE(accesses.size(), 3u);
     EXPECT_EQ(std::vector<PortAccess>(accesses.end() - 3, accesses.end()), run.order) << err.str();
+  }
+}
+
+}  // namespace
+}  // namespace kavor::cli
+
+namespace kavor::cli {
+namespace {
+
+// The tray's prompt: Enter, or any answer but one that starts with q or Q, is the next gang.
+TEST(TrayTest, AnAnswerThatStartsWithQEitherCaseEndsTheTray) {
+  const struct {
+    const char* answers;
+    bool next;
+  } rows[] = {
+      {"\n", true},   {"x\n", true},     {"next\n", true},  {"q\n", false},
+      {"Q\n", false}, {"quit\n", false}, {"Quit\n", false}, {"", false},  // no answer: the end
+  };
+  const Parsed parsed = Parse("blank -t 2764 --tray");
+  ASSERT_TRUE(parsed.request);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("answer '") + row.answers + "'");
+    std::ostringstream out, err;
+    std::istringstream answers(row.answers);
+    Streams io{out, err, answers, false};
+    Tray tray(io, *parsed.request);
+    EXPECT_EQ(tray.AskForNextGang(), row.next);
+  }
+}
+
+// The JSON report lists at most kListedRanges ranges of a socket and counts the others.
+TEST(ReportTest, TheJsonListsTheFirstRangesAndCountsOnlyThoseLeftOut) {
+  const Parsed parsed = Parse("verify -t 2764 --json f.bin");
+  ASSERT_TRUE(parsed.request);
+  for (const size_t ranges :
+       {size_t{0}, size_t{1}, kListedRanges, kListedRanges + 1, kListedRanges + 5}) {
+    SCOPED_TRACE(std::to_string(ranges) + " ranges");
+    RunOutcome outcome;
+    outcome.command = Command::kVerify;
+    outcome.type = "2764";
+    outcome.range = {0, 0x1FFF};
+    SocketOutcome& socket = outcome.verify.emplace_back();
+    socket.socket = 1;
+    for (size_t i = 0; i < ranges; ++i) {
+      CountDifference(socket.comparison, static_cast<uint32_t>(2 * i), 0x00, 0xFF);
+    }
+    std::ostringstream out, err;
+    std::istringstream answers;
+    Streams io{out, err, answers, false};
+    Report(outcome, *parsed.request, io);
+    const nlohmann::json report = nlohmann::json::parse(out.str());
+    EXPECT_EQ(report["sockets"][0]["ranges"].size(), std::min(ranges, kListedRanges));
+    EXPECT_EQ(report["sockets"][0]["more_ranges"],
+              ranges > kListedRanges ? ranges - kListedRanges : 0);
+    EXPECT_EQ(report["sockets"][0]["differing"], ranges);
+  }
+}
+
+// Asked to stop at the fifth poll of the second socket's check: that socket is cut short.
+int g_polls = 0;
+bool StopInSocket2() {
+  return ++g_polls == 0x10 + 5;
+}
+
+// A stop in the middle of a gang's check: the sockets before it checked, the one it cut short
+// and those after it not, whatever they read so far; never "ok" for a socket not checked.
+TEST(StopTest, ASocketAStopCutShortIsNeitherCheckedNorOk) {
+  testing::TestMachine m;
+  for (int socket = 1; socket <= 3; ++socket) m.card.Insert(socket, testing::ChipOfType(6));
+  std::ostringstream out, err;
+  std::istringstream answers;
+  Streams io{out, err, answers, false};
+  const Parsed parsed = Parse("blank -t 2764 -g 3 --range 0-F --json");
+  ASSERT_TRUE(parsed.request);
+  g_polls = 0;
+  EXPECT_EQ(RunChipCommand(m.context, *parsed.request, io, StopInSocket2), kExitStopped);
+  const nlohmann::json report = nlohmann::json::parse(out.str());
+  EXPECT_EQ(report["stopped_at"], 5);
+  ASSERT_EQ(report["sockets"].size(), 3u);
+  const bool checked[] = {true, false, false};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE("socket " + std::to_string(i + 1));
+    EXPECT_EQ(report["sockets"][i]["checked"], checked[i]);
+    EXPECT_EQ(report["sockets"][i]["ok"], checked[i]);
+    EXPECT_EQ(report["sockets"][i]["differing"], 0);
   }
 }
 

@@ -208,6 +208,22 @@ TEST_F(LoadFailureTest, AReadThatFailsInTheSecondBlockLeavesTheBufferWhole) {
   EXPECT_EQ(At(1, 22, 36), "         file size = 8010  bytes....");
 }
 
+// The file got shorter between its size and its read: what it holds now is not that file.
+TEST_F(LoadFailureTest, AFileThatShrankBeforeItsReadLeavesTheBufferWhole) {
+  for (const int reads_before : {0, 1}) {
+    SCOPED_TRACE(reads_before == 0 ? "in the first block" : "in the second block");
+    DialogueMachine fresh;
+    testing::WriteFile(File("f.bin"), Bytes(0x8010, 1));
+    fresh.disk.ShortReadNext(8, reads_before);
+    fresh.console.Type("f.bin\r\r ");
+    LoadFile(fresh.context);
+    EXPECT_EQ(fresh.Row(23), Padded("        ** cannot read: the file ended before its size **"));
+    EXPECT_EQ(fresh.Row(24), Padded("")) << "no completion";
+    EXPECT_TRUE(fresh.BufferUntouched());
+    EXPECT_EQ(fresh.state().CheckSum, 0x1234);
+  }
+}
+
 TEST_F(LoadFailureTest, ACloseThatFailsAfterTheReadLeavesTheBufferWhole) {
   testing::WriteFile(File("f.bin"), Bytes(0x8010, 1));
   disk.FailNext(DiskStep::kClose, EIO);

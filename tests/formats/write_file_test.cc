@@ -35,6 +35,8 @@ TEST_F(WriteFileTest, LoadFilesAreWhatSrecCatWritesAndReads) {
       {0x0010, Pattern(0x21, 3)}, {0x7FF0, Pattern(0x10, 4)}, {0xFF00, Pattern(0x100, 5)}};
   const std::vector<Piece> past_64k = {{0xFFF0, Pattern(0x20, 6)}, {0x1FF00, Pattern(0x100, 7)}};
   const std::vector<Piece> high = {{0x01234567, Pattern(0x40, 8)}};
+  // The highest address exactly 10000h: one byte past what two address bytes hold.
+  const std::vector<Piece> to_64k = {{0xFFF0, Pattern(0x11, 10)}};
   const struct {
     OutputFormat format;
     std::vector<Piece> pieces;
@@ -47,6 +49,9 @@ TEST_F(WriteFileTest, LoadFilesAreWhatSrecCatWritesAndReads) {
       {OutputFormat::kSRecord, low, "-motorola"},
       {OutputFormat::kSRecord, past_64k, "-motorola -address-length=3"},
       {OutputFormat::kSRecord, high, "-motorola -address-length=4"},
+      {OutputFormat::kSRecord, to_64k, "-motorola -address-length=3"},
+      {OutputFormat::kS19, to_64k, "-motorola -address-length=3"},
+      {OutputFormat::kIntelHex, to_64k, "-intel"},
       {OutputFormat::kS19, gaps, "-motorola -address-length=2"},
       {OutputFormat::kS19, past_64k, "-motorola -address-length=3"},
       {OutputFormat::kS28, low, "-motorola -address-length=3"},

@@ -66,8 +66,8 @@ TEST_F(DeviceOpsTest, EachSocketOfAGangIsReadAloneInTurn) {
   s.GangSize = 4;
   for (s.SocketNumber = 0; s.SocketNumber < s.GangSize; ++s.SocketNumber) {
     PassObserver unobserved;
-    CheckSocket(c, std::nullopt, unobserved);
-    CheckSocket(c, 0, unobserved);
+    CheckSocket(c, JobOf(s), s.SocketNumber, std::nullopt, unobserved);
+    CheckSocket(c, JobOf(s), s.SocketNumber, 0, unobserved);
   }
   EXPECT_EQ(m.ports.WritesTo(kC),
             (std::vector<uint8_t>{0xFE, 0xFF, 0xFE, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 0xFB, 0xFF, 0xFB,

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "card/card.h"
+#include "startup/start_up.h"
 #include "support/card_ports.h"
 #include "support/screen_checks.h"
 #include "testing/test_machine.h"
@@ -49,6 +51,16 @@ class ProgrammerScenario : public ::testing::Test {
   testing::TestMachine m;
   GlobalState& s = m.state();
 };
+
+TEST_F(ProgrammerScenario, TheBringUpShowsItsTwoLinesOnTheClearedScreen) {
+  m.screen().Write("left over");
+  InitCard(m.context, ShowPortBase);
+  EXPECT_EQ(m.screen().Text(1, 1, 9), "         ");
+  EXPECT_EQ(m.screen().Text(1, 18, 20), "I/O address= 390H   ");
+  EXPECT_EQ(m.screen().Text(1, 19, 20), "  port_addr=912     ");
+  EXPECT_EQ(m.screen().WhereY(), 20);
+  EXPECT_EQ(m.screen().BellCount(), 0);
+}
 
 TEST_F(ProgrammerScenario, TheTypeScreenComesFirstAndRingsOnce) {
   EXPECT_EQ(Run(""), std::nullopt);

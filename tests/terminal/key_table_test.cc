@@ -5,6 +5,7 @@
 // table, fails here, with the table as it must be.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -125,6 +126,37 @@ TEST(KeyTableTest, TheTableHoldsTheKeysThatSurpriseNewcomers) {
        {"| Ctrl+Home | 77h | W |", "| Ctrl+Right | 74h | T |", "| PgDn, Shift+PgDn | 51h | Q |",
         "| Alt+N | 31h | 1 |", "| Shift+F6 | 59h | Y |", "| Alt+F10 | 71h | Q |"}) {
     EXPECT_NE(table.find(row), std::string::npos) << row << " is missing from\n" << table;
+  }
+}
+
+// Every key without a character, alone and with Shift, Ctrl and Alt, gives the scan code the
+// PC's keyboard gives it (00h where the PC has none: nothing comes), from the BIOS's table,
+// whether or not the code acts as a letter: the keys of the README's table and all the others.
+TEST(KeyTableTest, EveryKeyWithoutACharacterGivesThePcsScanCodeWithEachModifier) {
+  const std::map<std::string, std::array<uint8_t, 4>> pc{
+      {"Up", {0x48, 0x48, 0x8D, 0x98}},    {"Down", {0x50, 0x50, 0x91, 0xA0}},
+      {"Right", {0x4D, 0x4D, 0x74, 0x9D}}, {"Left", {0x4B, 0x4B, 0x73, 0x9B}},
+      {"Home", {0x47, 0x47, 0x77, 0x97}},  {"End", {0x4F, 0x4F, 0x75, 0x9F}},
+      {"Ins", {0x52, 0x52, 0x92, 0xA2}},   {"Del", {0x53, 0x53, 0x93, 0xA3}},
+      {"PgUp", {0x49, 0x49, 0x84, 0x99}},  {"PgDn", {0x51, 0x51, 0x76, 0xA1}},
+      {"F1", {0x3B, 0x54, 0x5E, 0x68}},    {"F2", {0x3C, 0x55, 0x5F, 0x69}},
+      {"F3", {0x3D, 0x56, 0x60, 0x6A}},    {"F4", {0x3E, 0x57, 0x61, 0x6B}},
+      {"F5", {0x3F, 0x58, 0x62, 0x6C}},    {"F6", {0x40, 0x59, 0x63, 0x6D}},
+      {"F7", {0x41, 0x5A, 0x64, 0x6E}},    {"F8", {0x42, 0x5B, 0x65, 0x6F}},
+      {"F9", {0x43, 0x5C, 0x66, 0x70}},    {"F10", {0x44, 0x5D, 0x67, 0x71}},
+      {"F11", {0x85, 0x87, 0x89, 0x8B}},   {"F12", {0x86, 0x88, 0x8A, 0x8C}},
+  };
+  const char modifiers[] = {0, '2', '5', '3'};  // alone, Shift, Ctrl, Alt
+  for (const Key& key : KeysWithoutCharacter()) {
+    ASSERT_TRUE(pc.count(key.name)) << key.name;
+    for (size_t m = 0; m < 4; ++m) {
+      const std::string bytes =
+          modifiers[m] == 0 ? key.plain : key.prefix + ";" + modifiers[m] + key.final_byte;
+      SCOPED_TRACE(key.name + " with modifier " + std::to_string(m));
+      const std::optional<uint8_t> scan = ScanOf(bytes);
+      ASSERT_TRUE(scan.has_value());
+      EXPECT_EQ(*scan, pc.at(key.name)[m]);
+    }
   }
 }
 

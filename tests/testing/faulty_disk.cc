@@ -29,6 +29,11 @@ Result<int64_t> FaultyDisk::Size(File file) {
 Result<size_t> FaultyDisk::Read(File file, std::span<uint8_t> block) {
   reads_.push_back(block.size());
   if (auto failure = Planned(DiskStep::kRead)) return *failure;
+  if (short_read_ && short_read_->reads_before-- == 0) {
+    const size_t count = std::min(short_read_->count, block.size());
+    short_read_.reset();
+    return system_.Read(file, block.first(count));
+  }
   return system_.Read(file, block);
 }
 

@@ -23,6 +23,9 @@ class FaultyDisk : public Disk {
   }
   // The next write stores only its first `count` bytes and says so.
   void ShortWriteNext(size_t count) { short_write_ = count; }
+  // The read after `reads_before` more gives at most `count` bytes, as from a file that got
+  // shorter since its size was taken.
+  void ShortReadNext(size_t count, int reads_before = 0) { short_read_ = {count, reads_before}; }
 
   // The sizes of the blocks asked for, in order.
   const std::vector<size_t>& reads() const { return reads_; }
@@ -52,6 +55,11 @@ class FaultyDisk : public Disk {
   };
   std::map<DiskStep, Fault> faults_;
   std::optional<size_t> short_write_;
+  struct ShortRead {
+    size_t count;
+    int reads_before;
+  };
+  std::optional<ShortRead> short_read_;
   std::vector<size_t> reads_;
   std::vector<size_t> writes_;
 };
