@@ -20,7 +20,7 @@
 #include "hardware/shadowing_ports.h"
 #include "support/card_ports.h"
 #include "support/latch_writes.h"
-#include "testing/port_write_text.h"
+#include "testing/telling_ports.h"
 #include "testing/test_machine.h"
 #include "types/catalogue.h"
 
@@ -179,27 +179,14 @@ TEST(EndIdleTest, AnExceptionLeavingTheGuardIdlesInTheFamilysOrderWithoutAFault)
   EXPECT_TRUE(machine.m.card.faults().empty());
 }
 
-// At a signal the writes go out through OutFromSignal: the recording (write(2) alone, as a
-// handler may) is told on standard error.
-class TellingPorts : public Ports {
- public:
-  uint8_t In(uint16_t) override { return 0xFF; }
-  void Out(uint16_t, uint8_t) override { Say("out by Out\n"); }
-  void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
-    Say(testing::PortWriteText(port, value).c_str());
-  }
-  static void Say(const char* text) {
-    [[maybe_unused]] const ssize_t n =
-        write(STDERR_FILENO, text, std::char_traits<char>::length(text));
-  }
-};
-
+// At a signal the writes go out through OutFromSignal, told on standard error (those through
+// Out are kept apart, unsaid).
 TEST(EndIdleDeathTest, AnEndSignalIdlesInThatOrder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::signal(SIGUSR1, SIG_DFL);
-        TellingPorts telling;
+        testing::TellingPorts telling;
         CardShadow shadow;
         shadow.latch_b = 0xC1;
         ShadowingPorts ports(telling, EndIdling(), shadow);

@@ -13,7 +13,7 @@
 #include "hardware/card_idling.h"
 #include "hardware/shadowing_ports.h"
 #include "system/end_signals.h"
-#include "testing/port_write_text.h"
+#include "testing/telling_ports.h"
 
 namespace kavor {
 namespace {
@@ -32,27 +32,12 @@ CardIdling MakeTestIdling() {
 }
 const CardIdling kTestIdling = MakeTestIdling();
 
-// Says every write on standard error as "out 394=0F", with write(2) alone, as a signal
-// handler may; Out keeps them in a list.
-class TellingPorts : public Ports {
- public:
-  uint8_t In(uint16_t) override { return 0xFF; }
-  void Out(uint16_t port, uint8_t value) override { outs.push_back({port, value}); }
-  void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
-    Say("out ");
-    Say(testing::PortWriteText(port, value).c_str());
-  }
-  static void Say(const char* text) {
-    [[maybe_unused]] const ssize_t n =
-        write(STDERR_FILENO, text, std::char_traits<char>::length(text));
-  }
+using testing::TellingPorts;
 
-  std::vector<std::pair<uint16_t, uint8_t>> outs;
-};
-
-// The guard's ports: the telling ports behind their shadow.
+// The guard's ports behind their shadow: a write at a signal is told on standard error as
+// "out 394=0F", one through Out kept in a list.
 struct GuardedParts {
-  TellingPorts telling;
+  TellingPorts telling{STDERR_FILENO, "out "};
   CardShadow latches;
 };
 struct GuardedPorts : GuardedParts, ShadowingPorts {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "hardware/card_idle_guard.h"
-#include "testing/port_write_text.h"
+#include "testing/telling_ports.h"
 
 namespace kavor {
 namespace {
@@ -47,21 +47,10 @@ const std::string kIdleLines = "394=0F\n396=FF\n398=FF\n";
 const std::string kLayout1IdleLines = "398=FF\n394=0F\n396=FF\n";
 const std::string kOn = "394=D8\n", kOff = "394=C8\n";
 
-// Ports that tell every write as "394=D8" on a pipe, with write(2) alone (as a handler may):
-// the keeper and the program write through the same pipe, and the test reads it until both
-// have ended.
-class PipePorts : public Ports {
- public:
-  explicit PipePorts(int fd) : fd_(fd) {}
-  uint8_t In(uint16_t) override { return 0xFF; }
-  void Out(uint16_t port, uint8_t value) override { OutFromSignal(port, value); }
-  void OutFromSignal(uint16_t port, uint8_t value) noexcept override {
-    const testing::PortWriteText line(port, value);
-    [[maybe_unused]] const ssize_t n = write(fd_, line.c_str(), line.kLength);
-  }
-
- private:
-  int fd_;
+// Ports that tell every write as "394=D8" on a pipe: the keeper and the program write
+// through the same pipe, and the test reads it until both have ended.
+struct PipePorts : testing::TellingPorts {
+  explicit PipePorts(int fd) : TellingPorts(fd, "", OutWrites::kTold) {}
 };
 
 // A pipe's reading end: what has come, and more on demand.
