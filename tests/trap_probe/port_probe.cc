@@ -9,7 +9,9 @@
 //   port-probe held   says its pid, forks, and writes 01h, 02h, 03h to 392h; the child waits
 //                     until its parent is in a tracer stop, then writes 2Fh to 394h and C3h
 //                     to 396h and says "child served"; the parent then waits for it;
-//   port-probe fds    writes 11h to 392h and says where each descriptor above 2 leads.
+//   port-probe fds    writes 11h to 392h and says where each descriptor above 2 leads;
+//   port-probe rax    reads 390h with RAX holding a pattern and says RAX after it: an IN
+//                     changes AL alone.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/io.h>
@@ -51,6 +53,12 @@ int main(int argc, char** argv) {
     while (getppid() == parent) usleep(1000);
     outb(0x2F, 0x394);
     outb(0xC3, 0x396);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "rax") == 0) {
+    unsigned long rax = 0x1122334455667788ul;
+    asm volatile("inb %%dx, %%al" : "+a"(rax) : "d"(static_cast<unsigned short>(0x390)));
+    std::printf("%016lX\n", rax);
     return 0;
   }
   if (std::strcmp(argv[1], "word") == 0) {
