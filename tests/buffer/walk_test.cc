@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 class WalkTest : public ::testing::Test {
  protected:
@@ -115,5 +116,6 @@ TEST(CheckSumTest, SumsTheBytesModulo10000h) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -12,6 +12,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using DisplayTest = testing::BufferMenuTest;
 
@@ -86,5 +87,6 @@ TEST_F(DisplayTest, AStartAboveTheBufferIsAskedAgainWithoutABell) {
   EXPECT_EQ(Row(14).substr(0, 8), "1FFF0 : ");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -10,6 +10,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 class EditTest : public testing::BufferMenuTest {
  protected:
@@ -89,5 +90,6 @@ TEST_F(EditTest, TheTextEntryTakes128CharactersAndNoMore) {
   EXPECT_EQ(m.memory.buffer().Get(0x180), 0xFF) << "the 129th character is not taken";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -14,6 +14,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // The machine's own memory: a byte that tells its linear address.
 class PatternMemory : public SystemMemory {
@@ -180,5 +181,6 @@ TEST_F(MemoryCommandsTest, ALongListingScrollsWithEveryLineInOrder) {
   EXPECT_EQ(Row(25), "<press any key..>");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

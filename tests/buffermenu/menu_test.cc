@@ -11,6 +11,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using BufferMenuScreenTest = testing::BufferMenuTest;
 
@@ -83,5 +84,6 @@ TEST_F(BufferMenuScreenTest, EditThenDisplayShowsTheEditedBytes) {
   EXPECT_EQ(Row(14), "00010 : 48 69 00 00 00 00 00 00-00 00 00 00 00 00 00 00  Hi..............");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -10,6 +10,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -154,5 +155,6 @@ TEST_F(CardTest, DataPortsAreTheBaseAndBasePlusTwo) {
   EXPECT_EQ(m.ports.accesses().back(), W(0x392, 0xA5));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

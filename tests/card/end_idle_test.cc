@@ -26,6 +26,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 using testing::W;
@@ -196,5 +197,6 @@ TEST(EndIdleDeathTest, AnEndSignalIdlesInThatOrder) {
       ::testing::KilledBySignal(SIGUSR1), "^394=0F\n398=FF\n396=FF\n$");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

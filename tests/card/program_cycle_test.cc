@@ -15,6 +15,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 constexpr int64_t kShortPauseNs = kShortPauseSteps * kCountStepNs;
@@ -253,5 +254,6 @@ TEST_F(ProgramCycleTest, OutsideTheCatalogueOnlyTheDataDriveGoesOn) {
   EXPECT_EQ(c.state.ReadBack, 0x77);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

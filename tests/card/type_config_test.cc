@@ -10,6 +10,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -123,5 +124,6 @@ TEST_F(TypeConfigTest, TheSixVoltSupplyRestsOnOnlyForTheSmallTypes) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

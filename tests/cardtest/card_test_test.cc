@@ -14,6 +14,7 @@
 
 namespace kavor::testing {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using sim::Chip;
 
@@ -224,5 +225,6 @@ TEST(CardTestProgram, AfterTest5TheBannerShowsThe27256AAndItsVoltage) {
   EXPECT_EQ(m.card.latch_c(), 0xFF);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::testing

@@ -15,6 +15,7 @@
 
 namespace kavor::testing {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -212,5 +213,6 @@ TEST(VoltageTest, EachPatternIsReadBack200msAfterItIsDrivenOntoTheLines) {
   EXPECT_EQ(times[4] - times[3], 200'000'000);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::testing

@@ -27,6 +27,7 @@
 
 namespace kavor::cli {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(TypeNamesTest, EveryNameOnTheTypeScreenAndEveryKeyNamesItsType) {
   const std::vector<std::pair<std::string, char>> cases{
@@ -205,11 +206,13 @@ TEST(RepeatTest, FiveReadsKeepEachBitsMajorityAndListTheBitsThatChanged) {
             nlohmann::json::parse("[[291, 291], [4096, 4096], [8191, 8191]]"));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::cli
 
 namespace kavor::cli {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // However a run ends, kavor leaves the card idle in the order of the chip's family: the 2716
 // family the voltage first, every other family the chip enables first; latch B last.
@@ -251,11 +254,13 @@ TEST(EndOfRunTest, TheCardIsLeftIdleInTheOrderOfTheChipsFamily) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::cli
 
 namespace kavor::cli {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // The tray's prompt: Enter, or any answer but one that starts with q or Q, is the next gang.
 TEST(TrayTest, AnAnswerThatStartsWithQEitherCaseEndsTheTray) {
@@ -336,5 +341,6 @@ TEST(StopTest, ASocketAStopCutShortIsNeitherCheckedNorOk) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::cli

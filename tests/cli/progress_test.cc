@@ -16,6 +16,7 @@
 
 namespace kavor::cli {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(ProgressBarTest, OnATerminalBehindTheLineBegunGoesWholeAndTheEndClearsIt) {
   struct Case {
@@ -68,5 +69,6 @@ TEST(ProgressBarTest, OnATerminalBehindTheLineBegunGoesWholeAndTheEndClearsIt) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::cli

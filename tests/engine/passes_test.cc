@@ -15,6 +15,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using sim::Chip;
 
@@ -184,5 +185,6 @@ TEST_F(PassesTest, AStopInTheSecondSocketLeavesItCutShortAndTheFirstChecked) {
   EXPECT_EQ(r.sockets, (std::vector<std::tuple<int, bool, int32_t>>{{0, true, 0}}));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -14,6 +14,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using DialogueScreensTest = FilesTest;
 
@@ -130,5 +131,6 @@ TEST_F(DialogueScreensTest, EveryPathShowsItsRowsInTheMenusColours) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -16,6 +16,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 constexpr char kUmlautName[] = "\x84.bin";      // CP437, as typed and shown
 constexpr char kUmlautUtf8[] = "\xC3\xA4.bin";  // the name in UTF-8
@@ -86,5 +87,6 @@ TEST_F(FileNameTest, ANameTheCharacterSetCannotHoldIsNoFilesName) {
   EXPECT_EQ(testing::ReadFile(File(kLineName)), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -21,6 +21,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 class LoadFileTest : public FilesTest {
  protected:
@@ -232,5 +233,6 @@ TEST_F(LoadFailureTest, ACloseThatFailsAfterTheReadLeavesTheBufferWhole) {
   EXPECT_EQ(disk.reads().size(), 2u) << "read whole before";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -18,6 +18,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -243,5 +244,6 @@ TEST_F(SaveFailureTest, AShortWriteIsNeverTriedAgain) {
   ExpectFailed(24, "        ** cannot write: No space left on device **");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

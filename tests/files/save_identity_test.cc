@@ -20,6 +20,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -201,5 +202,6 @@ TEST_F(SaveIdentityTest, AnOrdinaryUserIsRefusedAFileWithoutWritePermissionForTh
   EXPECT_EQ(testing::ReadFile(File("open/f.bin")), kOld);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

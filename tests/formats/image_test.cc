@@ -11,6 +11,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(ImageTest, PiecesMergeIntoSegments) {
   const struct {
@@ -75,5 +76,6 @@ TEST(ImageTest, RefusedPiecesChangeNothing) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -12,6 +12,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 constexpr uint32_t k2716 = 0x800;
 constexpr uint32_t k27256 = 0x8000;
@@ -182,5 +183,6 @@ TEST_F(LoadIntoRangeTest, TheFilesFaultsAndDataOutsideAreKeptApart) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -14,6 +14,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using ReadFileTest = FormatsTest;
 
@@ -197,5 +198,6 @@ TEST_F(ReadFileTest, FilesThatCannotBeReadAndUnknownFormats) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -14,6 +14,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using WriteFileTest = FormatsTest;
 
@@ -153,5 +154,6 @@ TEST(FileFormatsTest, FormatNamesAndTheirAliases) {
   for (std::string_view name : names) EXPECT_EQ(InputFormatNamed(name), name);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

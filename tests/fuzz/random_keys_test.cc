@@ -16,6 +16,7 @@
 
 namespace kavor::testing {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // The main menu waits for its command with the cursor just after " Command = ? ".
 bool ProgrammerAtMenu(const Screen& screen) {
@@ -73,5 +74,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, RandomKeysTest, ::testing::ValuesIn(kStreams),
                                   std::to_string(info.param.seed);
                          });
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::testing

@@ -17,6 +17,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // The idling the guard is given: A, B, C for every socket layout but code 1, whose order is
 // C, A, B.
@@ -173,5 +174,6 @@ TEST(CardIdleGuardTest, AnExceptionLeavingTheScopeIdlesTheCardThroughOut) {
   EXPECT_THROW(CardIdleGuard{quiet}, std::logic_error);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

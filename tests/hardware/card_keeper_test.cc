@@ -24,6 +24,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 constexpr uint16_t kLatchA = 0x394, kLatchB = 0x396, kLatchC = 0x398;
 // Latch A in program mode (voltage on) and with the voltage switched off.
@@ -460,5 +461,6 @@ TEST(CardKeeperTest, TheTerminalsModesComeBackWhenTheProgramIsKilledOrStalled) {
   close(master);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

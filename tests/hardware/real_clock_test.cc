@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 int64_t NsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
@@ -37,5 +38,6 @@ TEST(RealClockTest, EveryWaitLastsAtLeastItsLengthAndNoneIsMadeUnasked) {
   EXPECT_LT(NsSince(start), 1'000'000) << "no wait asked, none made";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

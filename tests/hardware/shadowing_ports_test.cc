@@ -7,6 +7,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 CardIdling ShadowTestIdling() {
   CardIdling idling;
@@ -89,5 +90,6 @@ TEST(ShadowingPortsTest, LatchWritesBeatAndAreShadowedAndTheCheckComesBeforeVolt
   EXPECT_EQ(checks, (std::vector<std::string>{"2", "3", "5"}));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -12,6 +12,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // A wall clock that moves on by kStep at every reading; each sleep wakes at its deadline
 // plus the next of `wakes` (negative: woken early, as by a signal), then plus the last one.
@@ -102,5 +103,6 @@ TEST(SleepThenSpinTest, TheMeasuredMarginIsTheLatestWakePlusTheSpare) {
   EXPECT_EQ(MeasureWakeUpMarginNs(slow), SleepThenSpin::kMaxMarginNs);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -7,6 +7,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(X86PortsTest, WithoutPortAccessSaysInOneLineWhichPortsWhyAndHow) {
   const Result<std::unique_ptr<X86Ports>> ports = X86Ports::Open();
@@ -88,5 +89,6 @@ TEST(X86PortsTest, TheCardsPortsAreTheEvenOnesFrom390hTo398h) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -18,6 +18,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -179,5 +180,6 @@ TEST_F(DeviceOpsTest, ARangeIsRefusedWhenItsLastBufferAddressPasses1FFFFh) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

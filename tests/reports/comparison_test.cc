@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // One differing byte as the card's pass reports it: where, what was wanted, what was read.
 struct Difference {
@@ -84,5 +85,6 @@ TEST(ComparisonTest, RangesLineListsEightThenSaysHowManyMore) {
   for (const auto& c : cases) EXPECT_EQ(RangesText(c.ranges, c.listed), c.text) << c.what;
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using Reads = std::vector<std::vector<uint8_t>>;
 
@@ -53,5 +54,6 @@ TEST(MajorityTest, CountsAndLengthsThatCannotVoteAreProgrammingErrors) {
   for (const Reads& reads : cases) EXPECT_THROW((void)VoteOnReads(reads, 0), std::invalid_argument);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

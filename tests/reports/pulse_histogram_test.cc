@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(PulseHistogramTest, CountsEachByteAtItsPulse) {
   const struct {
@@ -47,5 +48,6 @@ TEST(PulseHistogramTest, PulseCountsOutsideOneToTenAreProgrammingErrors) {
   EXPECT_EQ(histogram, PulseHistogram{});
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -10,6 +10,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -43,5 +44,6 @@ TEST(BufferMenuScenario, MOpensTheMenuAndNoCommandOfItChangesTheCheckSum) {
   EXPECT_EQ(m.console.KeysLeft(), 0u);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

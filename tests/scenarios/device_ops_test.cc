@@ -12,6 +12,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using sim::Chip;
 
@@ -254,5 +255,6 @@ TEST(DeviceOpsScenario, AnyOtherKeyAtThePromptClearsTheResultsSilently) {
   EXPECT_EQ(m->CardAccesses(), checked->CardAccesses());
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

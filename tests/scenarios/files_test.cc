@@ -16,6 +16,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using testing::kEsc;
 using testing::kUntouched;
@@ -73,5 +74,6 @@ TEST_F(FilesScenario, ALoadHighInTheBufferMakesReadAndVerifyRefuseThePassingRang
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

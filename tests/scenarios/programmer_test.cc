@@ -15,6 +15,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -265,5 +266,6 @@ TEST_F(ProgrammerScenario, AnyOtherAnswerLetsTheProgramStart) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -19,6 +19,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using sim::Chip;
 using sim::TraceEntry;
@@ -513,5 +514,6 @@ TEST(WriteScenario, ARangePassingTheBufferEndIsRefusedBeforeTheCardIsTouched) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

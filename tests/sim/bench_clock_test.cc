@@ -10,6 +10,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // A wall clock that moves on by `step` ns at every reading, and by hand for the host's work;
 // a sleep wakes `wake_late` ns past its deadline. It counts its readings and sleeps.
@@ -120,5 +121,6 @@ TEST(BenchClockTest, AWaitLastsWhatIsLeftOfItAfterTheLagOrAllOfItOnceThePaceStar
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

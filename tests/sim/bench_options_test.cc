@@ -14,6 +14,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 std::optional<BenchOptions> Parse(std::vector<std::string> args, std::string& error) {
   std::vector<const char*> argv{"programmer-sim"};
@@ -269,5 +270,6 @@ TEST(BenchOptionsTest, EveryBenchChipGetsTheFadingBits) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

@@ -17,6 +17,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using testing::ReadFile;
 using testing::WriteFile;
@@ -360,5 +361,6 @@ TEST_F(BenchSocketTest, ATypeFileSaysEmptyOrIsRefusedInOneShortLine) {
   EXPECT_EQ(m.card.faults()[0].kind, FaultKind::kImageUnreadable);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

@@ -16,6 +16,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(ChipTableTest, EveryPartOfEveryTypeAgreesOnSizeVoltageAndTrialPulse) {
   std::set<std::string_view> named;
@@ -63,5 +64,6 @@ TEST(ChipTableTest, APartNamesItsVppAndPgmPinsOnItsPackage) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

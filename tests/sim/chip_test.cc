@@ -9,6 +9,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 constexpr int64_t kUs = 1'000;
 
@@ -162,5 +163,6 @@ TEST(ChipTest, AFadingChipHasExactlyThatManyBitsReadingAtRandomSeededAndTheCells
   EXPECT_EQ(ReadOften(none, 2).first, std::vector<uint8_t>(0x800, 0));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

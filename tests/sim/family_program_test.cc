@@ -13,6 +13,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using testing::ChipOfType;
 constexpr int16_t kFast = kFastSpeed;
@@ -354,5 +355,6 @@ TEST_F(FamilyTest, PulseTimeAddsUpOnOneByteAndEndsWhenTheCounterMoves) {
   EXPECT_TRUE(m.card.faults().empty());
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

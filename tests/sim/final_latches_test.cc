@@ -8,6 +8,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(FinalLatchesTest, TheOptionTakesAFile) {
   testing::TempDir dir;  // a folder the new files can be made in
@@ -24,5 +25,6 @@ TEST(FinalLatchesTest, TheOptionTakesAFile) {
   EXPECT_NE(BenchOptionsUsage().find("--final-latches FILE"), std::string::npos);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

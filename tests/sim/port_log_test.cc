@@ -15,6 +15,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -96,5 +97,6 @@ TEST(PortLogTest, AFileThatCannotBeWrittenIsOneLine) {
       << "a FIFO is refused, not waited on";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

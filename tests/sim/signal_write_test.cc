@@ -35,6 +35,7 @@ void operator delete(void* block, size_t) noexcept {
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 constexpr uint16_t kData = 0x392, kA = 0x394, kB = 0x396, kC = 0x398;
 
@@ -179,5 +180,6 @@ TEST(SignalWriteTest, AFirstPulseEndedAtASignalCountsAlone) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

@@ -11,6 +11,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -234,5 +235,6 @@ TEST_F(SimCardTest, TheTraceRecordsEveryAccessWithItsTimeOnlyWhileOn) {
                                                    {6250, false, 0x391, 0xFF}}));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

@@ -13,6 +13,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using namespace card_ports;
 
@@ -86,5 +87,6 @@ TEST(StuckDataLineTest, OnlyEightDataLinesCanStick) {
   EXPECT_THROW(card.StickDataLine(-1, false), std::out_of_range);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

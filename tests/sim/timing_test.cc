@@ -18,6 +18,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // Reads [first, last] of socket 1 as the read and verify operations walk it, and counts
 // the bytes that differ from the chip's cells.
@@ -134,5 +135,6 @@ TEST(TimingTest, OnRealTimeTheBenchTimesEveryAccessAsTheVirtualClockDoes) {
   EXPECT_EQ(real_time.NowNs(), on_virtual_clock.clock.NowNs());
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

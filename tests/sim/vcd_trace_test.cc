@@ -14,6 +14,7 @@
 
 namespace kavor::sim {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 const char kHeader[] =
     "$version KAVOR simulated card $end\n"
@@ -93,5 +94,6 @@ TEST(VcdTraceTest, TheCardReportsItsLinesWhenEachPortWriteTakesHold) {
   EXPECT_EQ(reports[0].second.vpp_tenths_v, 50) << "switched off: the read level";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::sim

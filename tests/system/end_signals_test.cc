@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(EndSignalsTest, EverySignalThatEndsAProgramAndNoOther) {
   std::set<int> expected{SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
@@ -169,5 +170,6 @@ TEST(EndSignalsDeathTest, EndBySignalWithoutCoreEndsAtOnceThoughTheSignalIsHandl
       ::testing::KilledBySignal(SIGUSR1), "");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

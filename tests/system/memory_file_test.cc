@@ -11,6 +11,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(MemoryFileTest, ItsNameOpensWhatItHolds) {
   const std::vector<uint8_t> cases[] = {{}, {0x00, 0xFF, 0x0A}, std::vector<uint8_t>(100000, 0x5A)};
@@ -44,5 +45,6 @@ TEST(MemoryFileTest, WhatIsWrittenThroughItsNameIsItsContent) {
   EXPECT_TRUE(other->Contents()->empty());
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

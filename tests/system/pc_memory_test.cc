@@ -14,6 +14,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 class CountingMemory : public SystemMemory {
  public:
@@ -75,5 +76,6 @@ TEST(DevMemTest, AFileThatCannotBeOpenedIsAFailureWithItsReason) {
   EXPECT_NE(memory.message().find("none"), std::string::npos);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

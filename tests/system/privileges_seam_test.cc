@@ -11,6 +11,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 class FakeIdentity : public IdentityCalls {
  public:
@@ -149,5 +150,6 @@ TEST(DropPrivilegesTest, AFailedCallStopsAtOnceWithItsReason) {
   EXPECT_TRUE(bad_ids.calls().empty()) << "nothing is half done";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -8,6 +8,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // Each case drops the privileges of a child process, which reports through its exit code
 // and standard error; the test process keeps its own.
@@ -68,5 +69,6 @@ TEST(PrivilegesDeathTest, RefusesSudoIdsThatAreNoNumbers) {
       ::testing::ExitedWithCode(0), "");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

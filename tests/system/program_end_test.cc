@@ -17,6 +17,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 void Say(const char* text) {
   [[maybe_unused]] const ssize_t n =
@@ -71,5 +72,6 @@ TEST(ProgramEndDeathTest, TerminateRemovesTheTemporaryFileThenGivesTheTerminalBa
       ::testing::KilledBySignal(SIGABRT), "temporary file removed\nterminal restored\n");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -24,6 +24,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -93,5 +94,6 @@ TEST(TemporaryFileTest, AFileForgottenIsLeftToItsOwner) {
   EXPECT_TRUE(fs::exists(hidden));
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(WholeTransferTest, CallsUntilTheBlockHasMovedOrACallEndsIt) {
   // What each call returns: bytes moved, 0, or -1 with the errno that follows.
@@ -51,5 +52,6 @@ TEST(WholeTransferTest, AnEmptyBlockMakesNoCall) {
   EXPECT_EQ(t.error, 0);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

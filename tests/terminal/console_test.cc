@@ -8,6 +8,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // A number prompt at column 1, row 10, as the programs put it up before a line entry.
 class ReadLineTest : public ::testing::Test {
@@ -94,5 +95,6 @@ TEST_F(ReadLineTest, KeepsNoMoreThanTheRoomItIsGiven) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -8,6 +8,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // Both ways: each code shows as its glyph, and the glyph typed is that code again (code 0
 // shows as a blank, whose code is the space).
@@ -95,5 +96,6 @@ TEST(PcKeysTest, TypedCharactersAsThePcDeliveredThem) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

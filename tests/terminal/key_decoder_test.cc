@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using Keys = std::vector<uint8_t>;
 
@@ -329,5 +330,6 @@ TEST(KeyDecoderTest, ABegunKeyWaitsForItsBytesOrTheDelay) {
   EXPECT_EQ(keys, (std::deque<uint8_t>{'6'})) << "a cut character never blocks the keys";
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -18,6 +18,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 constexpr char kBegin[] =
     "<!-- The key table: tests/terminal/key_table_test.cc holds it to the decoder. -->";
@@ -160,5 +161,6 @@ TEST(KeyTableTest, EveryKeyWithoutACharacterGivesThePcsScanCodeWithEachModifier)
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

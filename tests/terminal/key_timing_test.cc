@@ -11,6 +11,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // Bytes that arrive at a time, in milliseconds.
 struct Arrival {
@@ -79,5 +80,6 @@ TEST(KeyTimingTest, EscdelayIsTakenInMillisecondsWhenItIsAWholeNumberInRange) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -7,6 +7,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using Rows = std::vector<std::string>;  // screen rows 1 to 25 at index 0 to 24
 
@@ -252,5 +253,6 @@ TEST_F(ScreenTest, ReportsChangedRowsAndEveryChange) {
   EXPECT_EQ(changes, 5);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

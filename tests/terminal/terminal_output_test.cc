@@ -17,6 +17,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 // A pipe of the least capacity the system gives (a page): a frame of a few pages fills it.
 struct SmallPipe {
@@ -194,5 +195,6 @@ TEST(TerminalOutputTest, OnlyATerminalIsOpenedAfresh) {
   close(pipe.TakeWritingEnd());
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -14,6 +14,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 TEST(TypedTextTest, EachTextHasItsBytesInEachCharacterSet) {
   const struct {
@@ -58,5 +59,6 @@ TEST(TypedTextTest, EveryCharacterAKeyCanGiveComesBackAsTheBytesThatTypedIt) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -10,6 +10,7 @@
 
 namespace kavor::trap {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 struct Case {
   std::string what;
@@ -57,5 +58,6 @@ TEST(PortInstructionTest, OnlyByteWideInAndOutAreServed) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::trap

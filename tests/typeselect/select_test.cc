@@ -13,6 +13,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using testing::ShowsAt;
 
@@ -219,5 +220,6 @@ TEST_F(SelectTest, ApplyEpromTypeIgnoresAKeyThatNamesNoRow) {
   }
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

@@ -10,6 +10,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 using testing::ShowsAt;
 
@@ -275,5 +276,6 @@ TEST_F(FrameTest, AskAddressRangeShowsZeroForAnEmptyStartAfterARefusedOne) {
   EXPECT_EQ(screen.Text(66, 7, 8), "0       ");
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor

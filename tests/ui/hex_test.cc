@@ -9,6 +9,7 @@
 
 namespace kavor {
 namespace {
+namespace KAVOR_UNITY_ID {
 
 class HexTest : public ::testing::Test {
  protected:
@@ -194,5 +195,6 @@ TEST_F(HexTest, ClearToBottomInAShorterWindowStopsAtItsLastRow) {
   EXPECT_EQ(screen.WhereY(), 5);
 }
 
+}  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor
