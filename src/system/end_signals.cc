@@ -235,7 +235,7 @@ EndSignalActions InstallOnEndSignals(struct sigaction action) {
     for (const int number : EndSignals()) {
       if (IsLibrarys(number) != librarys) continue;
       before[number] = EndSignalAction(number);
-      if (ReplacedBy(before[number])) Put(number, action);
+      if (ReplacedBy(number, before[number])) Put(number, action);
     }
   }
   return before;
@@ -244,7 +244,7 @@ EndSignalActions InstallOnEndSignals(struct sigaction action) {
 void RestoreEndSignals(const EndSignalActions& before) {
   const ActionsChanging changing;
   for (const int number : EndSignals()) {
-    if (ReplacedBy(before[number])) Put(number, before[number]);
+    if (ReplacedBy(number, before[number])) Put(number, before[number]);
   }
 }
 

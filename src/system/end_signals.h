@@ -53,7 +53,8 @@ bool IsEndSignal(int signal_number);
 // The actions the end signals had before an install, by signal number.
 using EndSignalActions = std::array<struct sigaction, NSIG>;
 
-// Puts `action` on every end signal but those ignored (as under nohup), which stay ignored;
+// Puts `action` on every end signal but those ignored (as under nohup), which stay ignored
+// (the C library's own two aside: see ReplacedBy);
 // while it runs, the other sent end signals wait. Every handler runs on the alternate
 // signal stack, which is set up here once when the process has none (a crash by stack
 // overflow still reaches its handler). The actions they had before, by signal number.
@@ -65,9 +66,13 @@ EndSignalActions InstallOnEndSignals(struct sigaction action);
 // Puts back the actions InstallOnEndSignals replaced.
 void RestoreEndSignals(const EndSignalActions& before);
 
-// Whether InstallOnEndSignals replaced the signal's action `before`.
-inline bool ReplacedBy(const struct sigaction& before) {
-  return before.sa_handler != SIG_IGN;
+// Whether InstallOnEndSignals replaced the signal's action `before`: every end signal's but
+// one ignored, except the C library's own two (32 and 33), whose ignored state says nothing of
+// the user's wish: the library's posix_spawn leaves them ignored in every program it starts
+// (make and ctest start their commands so), and a nohup ignores only SIGHUP.
+inline bool ReplacedBy(int signal_number, const struct sigaction& before) {
+  const bool librarys = signal_number >= kFirstRealTimeSignal && signal_number < SIGRTMIN;
+  return librarys || before.sa_handler != SIG_IGN;
 }
 
 // The action an end signal's handler runs now: what the last install or restore put there

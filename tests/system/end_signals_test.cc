@@ -62,9 +62,12 @@ TEST(EndSignalsTest, TheInstallSkipsIgnoredSignalsBlocksTheSentOnesAndPutsAllBac
   EXPECT_FALSE(stack.ss_flags & SS_DISABLE) << "an alternate stack is set up";
 
   RestoreEndSignals(before);
+  // As they were: the default, or for the C library's two ignored where the test was started
+  // by a posix_spawn (make, ctest), which leaves them so; handled in between all the same.
   for (const int number : {SIGUSR1, 32, 33}) {
-    EXPECT_EQ(EndSignalAction(number).sa_handler, SIG_DFL) << number;
+    EXPECT_EQ(EndSignalAction(number).sa_handler, before[number].sa_handler) << number;
   }
+  EXPECT_EQ(before[SIGUSR1].sa_handler, SIG_DFL);
   sigaction(SIGUSR1, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "the kernel's own action is the default again";
   sigaction(SIGHUP, nullptr, &now);
