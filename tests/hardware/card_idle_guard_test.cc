@@ -14,24 +14,13 @@
 #include "hardware/shadowing_ports.h"
 #include "system/end_signals.h"
 #include "testing/telling_ports.h"
+#include "testing/test_idling.h"
 
 namespace kavor {
 namespace {
 namespace KAVOR_UNITY_ID {
 
-// The idling the guard is given: A, B, C for every socket layout but code 1, whose order is
-// C, A, B.
-CardIdling MakeTestIdling() {
-  CardIdling idling;
-  idling.latch_a_port = 0x394;
-  idling.latch_b_port = 0x396;
-  idling.latch_c_port = 0x398;
-  idling.voltage_bits = 0x10;
-  idling.orders.fill({{{0x394, 0x0F}, {0x396, 0xFF}, {0x398, 0xFF}}});
-  idling.orders[1] = {{{0x398, 0xFF}, {0x394, 0x0F}, {0x396, 0xFF}}};
-  return idling;
-}
-const CardIdling kTestIdling = MakeTestIdling();
+const CardIdling kTestIdling = testing::TestIdling();
 
 using testing::TellingPorts;
 

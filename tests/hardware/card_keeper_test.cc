@@ -21,6 +21,7 @@
 
 #include "hardware/card_idle_guard.h"
 #include "testing/telling_ports.h"
+#include "testing/test_idling.h"
 
 namespace kavor {
 namespace {
@@ -31,19 +32,8 @@ constexpr uint16_t kLatchA = 0x394, kLatchB = 0x396, kLatchC = 0x398;
 constexpr uint8_t kVoltageOn = 0xD8, kVoltageOff = 0xC8;
 constexpr int kWatchdogMs = 200;
 
-// A, B, C for every socket layout but code 1, whose order is C, A, B: the keeper must take
-// the order of the layout latch B was last given.
-CardIdling MakeKeeperTestIdling() {
-  CardIdling idling;
-  idling.latch_a_port = kLatchA;
-  idling.latch_b_port = kLatchB;
-  idling.latch_c_port = kLatchC;
-  idling.voltage_bits = 0x10;
-  idling.orders.fill({{{kLatchA, 0x0F}, {kLatchB, 0xFF}, {kLatchC, 0xFF}}});
-  idling.orders[1] = {{{kLatchC, 0xFF}, {kLatchA, 0x0F}, {kLatchB, 0xFF}}};
-  return idling;
-}
-const CardIdling kKeeperIdling = MakeKeeperTestIdling();
+// The keeper must take the order of the layout latch B was last given.
+const CardIdling kKeeperIdling = testing::TestIdling();
 const std::string kIdleLines = "394=0F\n396=FF\n398=FF\n";
 const std::string kLayout1IdleLines = "398=FF\n394=0F\n396=FF\n";
 const std::string kOn = "394=D8\n", kOff = "394=C8\n";

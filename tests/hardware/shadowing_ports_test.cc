@@ -5,19 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_idling.h"
+
 namespace kavor {
 namespace {
 namespace KAVOR_UNITY_ID {
 
-CardIdling ShadowTestIdling() {
-  CardIdling idling;
-  idling.latch_a_port = 0x394;
-  idling.latch_b_port = 0x396;
-  idling.latch_c_port = 0x398;
-  idling.voltage_bits = 0x10;
-  return idling;
-}
-const CardIdling kShadowTestIdling = ShadowTestIdling();
+const CardIdling kShadowTestIdling = testing::TestIdling();
 
 // Notes, at each write as it reaches the card, whether the shadow takes the voltage for on.
 class WatchingPorts : public Ports {
