@@ -1,12 +1,16 @@
-// What kavor and kavor-sim share: the command line taken, `kavor types` without the card, and
-// a chip command run on a context without a screen: Ctrl-C asks the run to stop after the
-// current byte, any other end signal or an exception leaves the card idle at once, and a run
-// that was stopped ends the program by SIGINT once its report is out.
+// What kavor and kavor-sim share: the command line taken, `kavor types` without the card, a
+// chip command's request checked before anything is made or touched, and run on a context
+// without a screen: Ctrl-C asks the run to stop after the current byte, any other end signal
+// or an exception leaves the card idle at once, and a run that was stopped ends the program
+// by SIGINT once its report is out. Standard output that cannot take what was written to it
+// ends the program with 3.
 #pragma once
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -40,10 +44,24 @@ inline std::vector<std::string> ArgumentsOf(int argc, const char* const* argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-// Runs the request's chip command on `ports` and `clock`; its result is the exit code.
-// `at_signal` (async-signal-safe, or null) runs at an end signal once the card is idle.
-inline int RunChipCommandOn(const char* program, const cli::Request& request, ShadowingPorts& ports,
-                            Clock& clock, void (*at_signal)() = nullptr) {
+// The streams of a run of `program`: its reports on standard output, the rest on standard
+// error, the tray's answers from standard input.
+inline cli::Streams StreamsOf(const char* program, const cli::Request& request) {
+  return {std::cout, std::cerr, std::cin, !request.quiet && isatty(STDERR_FILENO) == 1, program};
+}
+
+// The request's job, checked (refused: told on standard error with the exit status).
+inline cli::PreparedJob PrepareJob(const char* program, const cli::Request& request) {
+  cli::Streams io = StreamsOf(program, request);
+  return cli::PrepareChipJob(request, io);
+}
+
+// Runs the request's chip command with its `job` on `ports` and `clock`; its result is the
+// exit code. `at_signal` (async-signal-safe, or null) runs at an end signal once the card is
+// idle.
+inline int RunChipCommandOn(const char* program, const cli::Request& request,
+                            const cli::ChipJob& job, ShadowingPorts& ports, Clock& clock,
+                            void (*at_signal)() = nullptr) {
   try {
     // Declared first, so that the card is idle before anything else is undone.
     CardIdleGuard idle_guard(ports, at_signal);
@@ -52,8 +70,8 @@ inline int RunChipCommandOn(const char* program, const cli::Request& request, Sh
     PosixDisk disk;
     NoKeyboard console;
     const auto context = std::make_unique<Context>(console, ports, clock, *memory, disk);
-    cli::Streams io{std::cout, std::cerr, std::cin, !request.quiet && isatty(STDERR_FILENO) == 1};
-    return cli::RunChipCommand(*context, request, io, StopOnInterrupt::Requested);
+    cli::Streams io = StreamsOf(program, request);
+    return cli::RunChipJob(*context, request, job, io, StopOnInterrupt::Requested);
   } catch (const std::exception& e) {
     return Refuse(program, e.what(), cli::kExitFailure);
   } catch (...) {
@@ -61,15 +79,24 @@ inline int RunChipCommandOn(const char* program, const cli::Request& request, Sh
   }
 }
 
-// The end of a command-line program: by SIGINT when the run was stopped, else its status.
-inline int EndCommand(int exit_code) {
+// The end of a command-line program: by SIGINT when the run was stopped, else its status,
+// which is 3 when standard output did not take everything (told here unless already told).
+inline int EndCommand(const char* program, int exit_code) {
+  std::cout.flush();
+  if (!std::cout.good() && exit_code != cli::kExitFailure && exit_code != cli::kExitStopped) {
+    exit_code = Refuse(
+        program,
+        std::string("cannot write to standard output: ") + std::strerror(errno != 0 ? errno : EIO),
+        cli::kExitFailure);
+  }
   if (exit_code == cli::kExitStopped) EndByInterrupt();
   return exit_code;
 }
 
 // The types list, which needs no card.
-inline int ListTypes(const cli::Request& request) {
-  cli::Streams io{std::cout, std::cerr, std::cin, false};
+inline int ListTypes(const char* program, const cli::Request& request) {
+  cli::Streams io = StreamsOf(program, request);
+  io.progress_shown = false;
   return cli::ListTypes(request, io);
 }
 

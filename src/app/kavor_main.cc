@@ -5,15 +5,22 @@
 
 int main(int argc, char** argv) {
   using namespace kavor;
-  const cli::Parsed parsed = cli::ParseCommandLine("kavor", app::ArgumentsOf(argc, argv), "",
+  constexpr char kProgram[] = "kavor";
+  const cli::Parsed parsed = cli::ParseCommandLine(kProgram, app::ArgumentsOf(argc, argv), "",
                                                    app::kVersion, std::cout, std::cerr);
-  if (!parsed.request) return parsed.exit_code;
+  if (!parsed.request) return app::EndCommand(kProgram, parsed.exit_code);
   const cli::Request& request = *parsed.request;
-  if (request.command == cli::Command::kTypes) return app::ListTypes(request);
-  return app::EndCommand(app::WithCardPorts(
-      "kavor",
-      [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*) {
-        return app::RunChipCommandOn("kavor", request, ports, clock);
-      },
-      app::MachineMemory::kNotUsed, cli::kExitFailure));
+  if (request.command == cli::Command::kTypes) {
+    return app::EndCommand(kProgram, app::ListTypes(kProgram, request));
+  }
+  return app::EndCommand(
+      kProgram, app::WithCardPorts(
+                    kProgram,
+                    [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*) {
+                      // The request's files are opened only once every privilege is given up.
+                      const cli::PreparedJob prepared = app::PrepareJob(kProgram, request);
+                      if (!prepared.job) return prepared.exit_code;
+                      return app::RunChipCommandOn(kProgram, request, *prepared.job, ports, clock);
+                    },
+                    app::MachineMemory::kNotUsed, cli::kExitFailure));
 }

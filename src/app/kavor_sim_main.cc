@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace kavor;
+  constexpr char kProgram[] = "kavor-sim";
   // The bench's options go to the bench, the rest to the command line.
   std::vector<std::string> commands;
   std::vector<const char*> bench{argv[0]};
@@ -22,16 +23,23 @@ int main(int argc, char** argv) {
         break;
     }
   }
-  const cli::Parsed parsed = cli::ParseCommandLine("kavor-sim", commands, sim::BenchOptionsUsage(),
+  const cli::Parsed parsed = cli::ParseCommandLine(kProgram, commands, sim::BenchOptionsUsage(),
                                                    app::kVersion, std::cout, std::cerr);
-  if (!parsed.request) return parsed.exit_code;
+  if (!parsed.request) return app::EndCommand(kProgram, parsed.exit_code);
   const cli::Request& request = *parsed.request;
-  if (request.command == cli::Command::kTypes) return app::ListTypes(request);
+  if (request.command == cli::Command::kTypes) {
+    return app::EndCommand(kProgram, app::ListTypes(kProgram, request));
+  }
+  // The request is checked before the bench makes anything (the socket folder of --sockets).
+  const cli::PreparedJob prepared = app::PrepareJob(kProgram, request);
+  if (!prepared.job) return prepared.exit_code;
   const Result<sim::BenchOptions> options =
       sim::ParseBenchOptions(static_cast<int>(bench.size()), bench.data());
-  if (!options) return app::Refuse("kavor-sim", options.message(), cli::kExitUsage);
-  return app::EndCommand(app::WithBench(
-      "kavor-sim", *options, [&](ShadowingPorts& card, Clock& clock, void (*at_signal)()) {
-        return app::RunChipCommandOn("kavor-sim", request, card, clock, at_signal);
-      }));
+  if (!options) return app::Refuse(kProgram, options.message(), cli::kExitUsage);
+  return app::EndCommand(
+      kProgram, app::WithBench(kProgram, *options,
+                               [&](ShadowingPorts& card, Clock& clock, void (*at_signal)()) {
+                                 return app::RunChipCommandOn(kProgram, request, *prepared.job,
+                                                              card, clock, at_signal);
+                               }));
 }

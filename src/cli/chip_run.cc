@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "buffer/walk.h"
@@ -18,6 +21,9 @@
 #include "engine/passes.h"
 #include "formats/address_text.h"
 #include "formats/file_formats.h"
+#include "formats/image.h"
+#include "formats/write_file.h"
+#include "system/byte_file.h"
 #include "system/pc_memory.h"
 #include "types/catalogue.h"
 
@@ -26,7 +32,9 @@ namespace kavor::cli {
 namespace {
 
 // The run's observer: progress on the bar, the stop request from the source, the differences
-// of a check into each socket's comparison, each programmed byte into the histogram.
+// of a check into each socket's comparison, each programmed byte into the histogram. The
+// programming's progress is the bytes pulsed (those other than FFh), the others' the bytes
+// of every pass so far.
 class RunObserver : public PassObserver {
  public:
   RunObserver(ProgressBar& bar, StopSource stop, int32_t first)
@@ -44,6 +52,7 @@ class RunObserver : public PassObserver {
     sockets_ = nullptr;
     program_ = &program;
     done_before_ = 0;
+    programmed_ = 0;
   }
   void Read(int read_before, int32_t range_bytes) {
     sockets_ = nullptr;
@@ -53,6 +62,7 @@ class RunObserver : public PassObserver {
 
   bool StopRequested() override { return stop_ != nullptr && stop_(); }
   void OnByte(int32_t address) override {
+    if (program_ != nullptr) return;
     const int64_t done = done_before_ + (address - first_) + 1;
     if ((done & 0xFF) == 0) bar_.Step(done);
   }
@@ -64,6 +74,7 @@ class RunObserver : public PassObserver {
   void OnSocketChecked(const SocketResult&) override { done_before_ += range_bytes_; }
   void OnByteProgrammed(int32_t address, int trial_pulses, bool took) override {
     if (program_ == nullptr) return;
+    bar_.Step(++programmed_);
     if (took) {
       program_->histogram.RecordTook(trial_pulses);
     } else {
@@ -80,7 +91,13 @@ class RunObserver : public PassObserver {
   ProgramOutcome* program_ = nullptr;
   int64_t done_before_ = 0;
   int32_t range_bytes_ = 0;
+  int64_t programmed_ = 0;
 };
+
+// The bytes a program pass pulses: those other than FFh.
+int64_t BytesToProgram(const std::vector<uint8_t>& image) {
+  return std::count_if(image.begin(), image.end(), [](uint8_t byte) { return byte != 0xFF; });
+}
 
 // One run of a command on the card set up for the job's type.
 class ChipRun {
@@ -90,6 +107,7 @@ class ChipRun {
         r_(r),
         type_(*FindType(TypeIndexForKey(static_cast<uint8_t>(job.key)))),
         pass_(PassOf(r, job)),
+        to_program_(BytesToProgram(job.image)),
         bar_(io.err, io.progress_shown),
         observer_(bar_, stop, pass_.first) {}
 
@@ -141,7 +159,9 @@ class ChipRun {
   // each socket checked to the end are its comparison. How the gang's check ended.
   CheckResult Check(const std::string& label, std::optional<int32_t> buffer_start,
                     std::vector<SocketOutcome>& sockets, RunOutcome& outcome) {
-    sockets.assign(static_cast<size_t>(pass_.gang), SocketOutcome{});
+    SocketOutcome fresh;
+    if (r_.all_differences) fresh.comparison.keep = SIZE_MAX;
+    sockets.assign(static_cast<size_t>(pass_.gang), fresh);
     observer_.Check(sockets, RangeBytes());
     bar_.Begin(label, static_cast<int64_t>(RangeBytes()) * pass_.gang);
     const CheckResult end = CheckGang(c_, pass_, buffer_start, observer_);
@@ -153,7 +173,7 @@ class ChipRun {
       socket.socket = i + 1;
       socket.checked = static_cast<size_t>(i) < end.sockets.size() &&
                        end.sockets[static_cast<size_t>(i)].checked;
-      if (!socket.checked) socket.comparison = SocketComparison{};
+      if (!socket.checked) socket.comparison = fresh.comparison;
     }
     return end;
   }
@@ -166,7 +186,8 @@ class ChipRun {
     }
     ProgramOutcome& program = outcome.program.emplace();
     observer_.Program(program);
-    bar_.Begin("programming", RangeBytes());
+    program.bytes = to_program_;
+    bar_.Begin("programming", to_program_);
     const int64_t start_ns = c_.clock.NowNs();
     const ProgramResult programmed = ProgramRange(c_, pass_, observer_);
     program.end = programmed.end;
@@ -202,6 +223,7 @@ class ChipRun {
   const Request& r_;
   const EpromType& type_;
   const PassJob pass_;
+  const int64_t to_program_;
   ProgressBar bar_;
   RunObserver observer_;
 };
@@ -216,6 +238,40 @@ void PutIntoBuffer(Context& c, int32_t first, const std::vector<uint8_t>& image)
   }
 }
 
+// Read's bytes into its output file, or onto standard output for "-": a failure's message,
+// or nothing.
+std::optional<std::string> SaveRead(const std::string& output, const ChipJob& job,
+                                    const std::vector<uint8_t>& bytes, Streams& io) {
+  if (output != kStandardOutputName) {
+    return SaveRangeImage(output, job.output_format, job.range.first, bytes);
+  }
+  Image image;
+  if (const Status added = image.Add(static_cast<uint32_t>(job.range.first), bytes); !added) {
+    return added.message();
+  }
+  const Result<std::vector<uint8_t>> rendered = RenderImage(image, job.output_format);
+  if (!rendered.ok()) return "standard output: " + rendered.message();
+  io.out.write(reinterpret_cast<const char*>(rendered->data()),
+               static_cast<std::streamsize>(rendered->size()));
+  io.out.flush();
+  if (!io.out.good()) return "standard output: cannot write: " + std::string(std::strerror(errno));
+  return std::nullopt;
+}
+
+// Whether the report went out whole; a report that did not is a failure of the output.
+bool ReportWent(const Request& r, Streams& io) {
+  if (r.output == kStandardOutputName) return true;  // the report went to standard error
+  return OutputWent(io.out, io, "the report to standard output");
+}
+
+// The tray's end (its summary) and the exit status: a failure of the output when the summary
+// or the last report did not go out, unless a stop ended the run.
+int Finished(Tray& tray, std::optional<int> forced, const Request& r, Streams& io) {
+  const int exit_code = tray.Finish(forced);
+  if (!ReportWent(r, io) && exit_code != kExitStopped) return kExitFailure;
+  return exit_code;
+}
+
 // The runs of a request, one per gang with --tray: each reported, and the exit status.
 int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopSource stop) {
   Tray tray(io, r);
@@ -223,36 +279,48 @@ int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopS
     ChipRun run(c, r, job, io, stop);
     RunOutcome outcome = run.Run();
     if (r.command == Command::kRead && r.output && !outcome.stopped) {
-      if (std::optional<std::string> failed =
-              SaveRangeImage(*r.output, job.output_format, job.range.first, outcome.read->bytes)) {
+      if (std::optional<std::string> failed = SaveRead(*r.output, job, outcome.read->bytes, io)) {
         outcome.failure = *failed;
       }
     }
     Report(outcome, r, io);
     tray.Count(outcome);
-    if (outcome.stopped) return tray.Finish(kExitStopped);
-    if (outcome.failure) return tray.Finish(kExitFailure);
+    if (outcome.stopped) return Finished(tray, kExitStopped, r, io);
+    if (outcome.failure) return Finished(tray, kExitFailure, r, io);
+    if (!ReportWent(r, io)) return tray.Finish(kExitFailure);
     if (!r.tray || !tray.AskForNextGang()) break;
   }
   // Ctrl-C at the tray's prompt ends the tray as it ends a run.
-  return tray.Finish(stop != nullptr && stop() ? std::optional<int>(kExitStopped) : std::nullopt);
+  return Finished(tray, stop != nullptr && stop() ? std::optional<int>(kExitStopped) : std::nullopt,
+                  r, io);
 }
 
 }  // namespace
 
-int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
+bool OutputWent(std::ostream& out, Streams& io, const std::string& what) {
+  if (out.good()) out.flush();
+  if (out.good()) return true;
+  const int error = errno;
+  io.err << io.program << ": cannot write " << what;
+  if (error != 0) io.err << ": " << std::strerror(error);
+  io.err << "\n" << std::flush;
+  return false;
+}
+
+PreparedJob PrepareChipJob(const Request& r, Streams& io) {
   const std::optional<char> key = TypeKeyOf(r.type);
   if (!key) {
-    io.err << "kavor: unknown type '" << r.type << "' (kavor types lists them)\n";
-    return kExitUsage;
+    io.err << io.program << ": unknown type '" << r.type << "' (" << io.program
+           << " types lists them)\n";
+    return {std::nullopt, kExitUsage};
   }
   const int32_t top = TypeTopOf(*key);
   const AddressRange range = r.range.value_or(AddressRange{0, top});
   if (range.last > top) {
-    io.err << "kavor: the range " << AddressText(static_cast<uint32_t>(range.first)) << "-"
+    io.err << io.program << ": the range " << AddressText(static_cast<uint32_t>(range.first)) << "-"
            << AddressText(static_cast<uint32_t>(range.last)) << " passes the chip's last address "
            << AddressText(static_cast<uint32_t>(top)) << "\n";
-    return kExitUsage;
+    return {std::nullopt, kExitUsage};
   }
   ChipJob job;
   job.key = *key;
@@ -264,23 +332,40 @@ int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
     const bool known =
         r.command == Command::kRead ? output.has_value() : InputFormatNamed(*r.format).has_value();
     if (!known) {
-      io.err << "kavor: --format " << *r.format << ": no such format (see kavor --help)\n";
-      return kExitUsage;
+      io.err << io.program << ": --format " << *r.format << ": no such format (see " << io.program
+             << " --help)\n";
+      return {std::nullopt, kExitUsage};
     }
     if (r.command == Command::kRead) job.output_format = *output;
+  }
+  // The output file is checked before the card reads anything into it; it is made after.
+  if (r.command == Command::kRead && r.output && *r.output != kStandardOutputName) {
+    if (const Status usable = CheckOutputFile(*r.output); !usable) {
+      io.err << io.program << ": -o: " << usable.message() << "\n";
+      return {std::nullopt, kExitFailure};
+    }
   }
   if (r.command == Command::kVerify || r.command == Command::kWrite) {
     RangeImage loaded = LoadRangeImage(r.file, r.format, range, r.offset, top);
     if (loaded.refusal) {
-      io.err << "kavor: " << loaded.refusal->message << "\n";
-      return loaded.refusal->exit_code;
+      io.err << io.program << ": " << loaded.refusal->message << "\n";
+      return {std::nullopt, loaded.refusal->exit_code};
     }
     job.image = std::move(loaded.bytes);
   }
+  return {std::move(job), kExitOk};
+}
 
+int RunChipCommand(Context& c, const Request& r, Streams& io, StopSource stop) {
+  const PreparedJob prepared = PrepareChipJob(r, io);
+  if (!prepared.job) return prepared.exit_code;
+  return RunChipJob(c, r, *prepared.job, io, stop);
+}
+
+int RunChipJob(Context& c, const Request& r, const ChipJob& job, Streams& io, StopSource stop) {
   InitCard(c);
   if (!CardAnswers(c)) {
-    io.err << "kavor: the card does not answer at the I/O ports 390h-398h\n";
+    io.err << io.program << ": the card does not answer at the I/O ports 390h-398h\n";
     return kExitFailure;
   }
   return RunOnBroughtUpCard(c, r, job, io, stop);

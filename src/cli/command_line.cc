@@ -54,6 +54,8 @@ void AddChipOptions(CLI::App& command, Request& r, std::string& range, bool gang
     command.add_option("-g,--gang", r.gang, "sockets 1 to N at once, N from 1 to 4 (default 1)")
         ->type_name("N")
         ->check(CLI::Range(1, 4));
+    command.add_flag("--all-differences", r.all_differences,
+                     "list every differing byte with its values, not only the first 8");
   }
   command.add_option("--range", range, "EPROM addresses A-B, hex, inclusive (default: the chip)")
       ->type_name("A-B");

@@ -30,12 +30,12 @@ int ListTypes(const Request& request, Streams& io) {
     for (const EpromType& type : TypeCatalogue()) {
       list.push_back({{"key", std::string(1, type.key)},
                       {"names", NamesOfType(type.index)},
-                      {"voltage", VoltageText(type.voltage)},
+                      {"voltage", static_cast<int>(type.voltage) / 10.0},
                       {"size", type.size()},
                       {"base_pulse_ms", type.base_pulse}});
     }
     io.out << list.dump() << "\n";
-    return kExitOk;
+    return OutputWent(io.out, io, "the list to standard output") ? kExitOk : kExitFailure;
   }
   char line[96];
   std::snprintf(line, sizeof line, "%-4s %-22s %-8s %-16s %s\n", "key", "names", "voltage", "size",
@@ -50,7 +50,7 @@ int ListTypes(const Request& request, Streams& io) {
     io.out << line;
   }
   io.out << "-t takes any of the names or the key.\n";
-  return kExitOk;
+  return OutputWent(io.out, io, "the list to standard output") ? kExitOk : kExitFailure;
 }
 
 }  // namespace kavor::cli

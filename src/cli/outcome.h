@@ -30,6 +30,7 @@ struct ProgramOutcome {
   ProgramEnd end = ProgramEnd::kCompleted;
   PulseHistogram histogram;
   std::vector<int32_t> never_took;  // the addresses
+  int64_t bytes = 0;                // to program in the range: those other than FFh
   double seconds = 0;               // on the card's clock
 };
 

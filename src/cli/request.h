@@ -42,6 +42,7 @@ struct Request {
   int repeat = 1;                     // read: reads whose majority is kept
   bool fast = false;
   bool no_blank_check = false;
+  bool all_differences = false;  // every differing byte with its values, not the first few
   bool tray = false;
   bool json = false;
   bool quiet = false;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "cli/request.h"
@@ -12,14 +14,19 @@
 
 namespace kavor::cli {
 
-// Where a run speaks and listens: reports on `out`, complaints, progress and the tray's
-// prompt on `err`, the tray's answers from `answers`.
+// Where a run speaks and listens: reports on `out` (on `err` when read's file goes to
+// standard output), complaints, progress and the tray's prompt on `err`, the tray's answers
+// from `answers`. Complaints begin with `program`, the name the program was called by.
 struct Streams {
   std::ostream& out;
   std::ostream& err;
   std::istream& answers;
   bool progress_shown;  // err is a terminal and the run is not quiet
+  const char* program = "kavor";
 };
+
+// The name of read's output that stands for standard output (-o -).
+inline constexpr char kStandardOutputName[] = "-";
 
 // Whether the user has asked the run to stop (Ctrl-C): it then ends after the current byte.
 using StopSource = bool (*)();
@@ -27,20 +34,36 @@ using StopSource = bool (*)();
 // The exit status of a run that a stop request ended: the program then ends by SIGINT.
 inline constexpr int kExitStopped = 130;
 
-// Lists the fifteen types; needs no card.
+// Lists the fifteen types; needs no card. 3 when the output cannot take the list.
 int ListTypes(const Request& request, Streams& io);
 
-// Runs a chip command on the card of `c` (brought up here) and gives its exit status.
-int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource stop);
-
-// What RunChipCommand works out of a request before the card, checked: the type's key, the
-// range, the format of read's output file, and the file's bytes of the range (verify, write).
+// What a chip command works out of a request before the card, checked: the type's key, the
+// range, the format of read's output file (which can be written), and the file's bytes of
+// the range (verify, write).
 struct ChipJob {
   char key = 0;
   AddressRange range;
   OutputFormat output_format = OutputFormat::kRaw;
   std::vector<uint8_t> image;
 };
+
+// The job of a chip command's request, or the exit status of its refusal (told on `err`):
+// nothing is created and the card is not touched.
+struct PreparedJob {
+  std::optional<ChipJob> job;
+  int exit_code = kExitOk;
+};
+PreparedJob PrepareChipJob(const Request& request, Streams& io);
+
+// Runs a chip command on the card of `c` (brought up here) and gives its exit status.
+int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource stop);
+// The same with its job prepared already.
+int RunChipJob(Context& c, const Request& request, const ChipJob& job, Streams& io,
+               StopSource stop);
+
+// Whether `out` took everything written to it, flushed; where not, says so on `err` (once
+// per stream state) and gives false.
+bool OutputWent(std::ostream& out, Streams& io, const std::string& what);
 
 // The chip command of `request` on a card already brought up and answering, with its job
 // already worked out: what a session of several runs repeats.

@@ -31,15 +31,14 @@ std::string WhySocketFailed(const RunOutcome& outcome, int socket) {
 }
 
 void Tray::Count(const RunOutcome& outcome) {
-  ++gangs_;
+  ++summary_.gangs;
   const int sockets = request_.Sockets();
   for (int socket = 1; socket <= sockets; ++socket) {
-    const std::string why = WhySocketFailed(outcome, socket);
+    std::string why = WhySocketFailed(outcome, socket);
     if (why.empty()) {
-      ++chips_ok_;
+      ++summary_.chips_ok;
     } else {
-      failed_.push_back("gang " + std::to_string(gangs_) + " socket " + std::to_string(socket) +
-                        ": " + why);
+      summary_.failed.push_back({summary_.gangs, socket, std::move(why)});
     }
   }
 }
@@ -55,13 +54,19 @@ bool Tray::AskForNextGang() {
 }
 
 int Tray::Finish(std::optional<int> forced) {
-  if (request_.tray && !request_.quiet && !request_.json) {
-    io_.out << "Tray: " << gangs_ << (gangs_ == 1 ? " gang, " : " gangs, ") << chips_ok_
-            << " chips ok, " << failed_.size() << " failed\n";
-    for (const std::string& line : failed_) io_.out << "  " << line << "\n";
+  const int exit_code = forced.value_or(summary_.failed.empty() ? kExitOk : kExitChipFailed);
+  if (!request_.tray) return exit_code;
+  if (request_.json) {
+    ReportTraySummary(summary_, exit_code, io_);
+  } else if (!request_.quiet) {
+    const int gangs = summary_.gangs;
+    io_.out << "Tray: " << gangs << (gangs == 1 ? " gang, " : " gangs, ") << summary_.chips_ok
+            << " chips ok, " << summary_.failed.size() << " failed\n";
+    for (const FailedChip& chip : summary_.failed) {
+      io_.out << "  gang " << chip.gang << " socket " << chip.socket << ": " << chip.why << "\n";
+    }
   }
-  if (forced) return *forced;
-  return failed_.empty() ? kExitOk : kExitChipFailed;
+  return exit_code;
 }
 
 }  // namespace kavor::cli

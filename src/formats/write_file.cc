@@ -44,7 +44,10 @@ Result<std::vector<uint8_t>> RenderImage(const Image& image, OutputFormat format
       output = srecord::output_file_motorola::create(memory->name());
       output->address_length_set(SRecordAddressBytes(image, format));
     }
-    output->write_header();
+    // The header record names this program, not the library's web address.
+    const srecord::record header(srecord::record::type_header, 0,
+                                 reinterpret_cast<const uint8_t*>("kavor"), 5);
+    output->write_header(&header);
     for (const Segment& s : image.segments()) {
       output->write_data(s.address, s.bytes.data(), s.bytes.size());
     }

@@ -28,6 +28,7 @@ void CountDifference(SocketComparison& result, uint32_t address, uint8_t expecte
   CountDifferingAddress(result, address);
   result.bits_unprogrammed += std::popcount(static_cast<uint8_t>(read & ~expected));
   result.bits_not_erased += std::popcount(static_cast<uint8_t>(expected & ~read));
+  if (result.first.size() < result.keep) result.first.push_back({address, expected, read});
 }
 
 std::string RangesText(std::span<const AddressRange> ranges, size_t listed) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,45 @@ TEST(ComparisonTest, DifferencesAreCountedMergedAndDiagnosed) {
   };
   for (const auto& c : cases) {
     SocketComparison comparison;
+    // Each case has fewer differences than are kept: every one keeps its values.
+    SocketComparison expected = c.result;
     for (const Difference& d : c.differences) {
       CountDifference(comparison, d.address, d.expected, d.read);
+      expected.first.push_back({d.address, d.expected, d.read});
     }
-    EXPECT_EQ(comparison, c.result) << c.what;
+    EXPECT_EQ(comparison, expected) << c.what;
     EXPECT_EQ(comparison.ok(), c.result.differing == 0) << c.what;
+  }
+}
+
+// The values of the first `keep` differences are kept, in order; the count and the bits go
+// on over all of them.
+TEST(ComparisonTest, TheFirstDifferencesKeepTheirValues) {
+  const struct {
+    size_t keep;
+    int differences;
+    size_t kept;
+  } cases[] = {
+      {kKeptDifferences, 3, 3}, {kKeptDifferences, 20, kKeptDifferences}, {0, 5, 0}, {1, 5, 1},
+      {SIZE_MAX, 300, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("keep " + std::to_string(c.keep) + " of " + std::to_string(c.differences));
+    SocketComparison comparison;
+    comparison.keep = c.keep;
+    for (int i = 0; i < c.differences; ++i) {
+      CountDifference(comparison, static_cast<uint32_t>(3 * i), static_cast<uint8_t>(i),
+                      static_cast<uint8_t>(~i));
+    }
+    EXPECT_EQ(comparison.differing, static_cast<uint32_t>(c.differences));
+    EXPECT_EQ(comparison.bits_unprogrammed + comparison.bits_not_erased,
+              static_cast<uint32_t>(8 * c.differences));
+    ASSERT_EQ(comparison.first.size(), c.kept);
+    for (size_t i = 0; i < c.kept; ++i) {
+      EXPECT_EQ(comparison.first[i],
+                (ByteDifference{static_cast<uint32_t>(3 * i), static_cast<uint8_t>(i),
+                                static_cast<uint8_t>(~i)}));
+    }
   }
 }
 
