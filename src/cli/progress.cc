@@ -1,12 +1,17 @@
 #include "cli/progress.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "terminal/terminal_width.h"
 
 namespace kavor::cli {
 
 namespace {
 
-constexpr int kBarWidth = 24;
+constexpr int kWidestBar = 40;
+constexpr int kNarrowestBar = 10;
+constexpr int kAssumedColumns = 80;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr int kStandardError = 2;
 constexpr char kClearLine[] = "\r\033[K";
@@ -18,9 +23,17 @@ std::string MinutesSeconds(double seconds) {
   return text;
 }
 
+std::chrono::steady_clock::time_point SteadyNow() {
+  return std::chrono::steady_clock::now();
+}
+
 }  // namespace
 
-ProgressBar::ProgressBar(std::ostream& terminal, bool shown) : terminal_(terminal), shown_(shown) {
+ProgressBar::ProgressBar(std::ostream& terminal, bool shown)
+    : terminal_(terminal),
+      shown_(shown),
+      columns_([] { return TerminalColumns(kStandardError); }),
+      now_(SteadyNow) {
   if (!shown_) return;
   if (Result<std::unique_ptr<TerminalOutput>> line =
           TerminalOutput::OpenTerminalOf(kStandardError)) {
@@ -29,25 +42,31 @@ ProgressBar::ProgressBar(std::ostream& terminal, bool shown) : terminal_(termina
 }
 
 ProgressBar::ProgressBar(std::ostream& terminal, std::unique_ptr<TerminalOutput> line)
-    : terminal_(terminal), line_(std::move(line)), shown_(true) {}
+    : terminal_(terminal), line_(std::move(line)), shown_(true), now_(SteadyNow) {
+  const int descriptor = line_->descriptor();
+  columns_ = [descriptor] { return TerminalColumns(descriptor); };
+}
 
-void ProgressBar::Begin(const std::string& label, int64_t total_bytes) {
+ProgressBar::ProgressBar(std::ostream& terminal, ColumnsSource columns, NowSource now)
+    : terminal_(terminal), shown_(true), columns_(std::move(columns)), now_(std::move(now)) {}
+
+void ProgressBar::Begin(const std::string& label, int64_t total) {
   if (!shown_) return;
   label_ = label;
-  total_ = total_bytes > 0 ? total_bytes : 1;
-  start_ = std::chrono::steady_clock::now();
+  total_ = total > 0 ? total : 1;
+  start_ = now_();
   drawn_ = start_;
   active_ = true;
   Draw(0);
 }
 
-void ProgressBar::Step(int64_t bytes_done) {
+void ProgressBar::Step(int64_t done) {
   if (!active_) return;
   if (line_ != nullptr) line_->Send();  // a line the terminal was behind on goes on out
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = now_();
   if (now - drawn_ < kRedrawEvery) return;
   drawn_ = now;
-  Draw(bytes_done);
+  Draw(done);
 }
 
 void ProgressBar::End() {
@@ -64,19 +83,51 @@ void ProgressBar::End() {
   line_->Finish();
 }
 
-void ProgressBar::Draw(int64_t bytes_done) {
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  const int filled = static_cast<int>(bytes_done * kBarWidth / total_);
-  std::string bar(static_cast<size_t>(filled), '#');
-  bar.resize(kBarWidth, '.');
-  const double rate = seconds > 0 ? static_cast<double>(bytes_done) / seconds : 0;
-  std::string left = "--:--";
-  if (rate > 0) left = MinutesSeconds(static_cast<double>(total_ - bytes_done) / rate);
-  char line[160];
-  std::snprintf(line, sizeof line, "\r\033[K%s [%s] %lld/%lld bytes  %.0f B/s  %s left",
-                label_.c_str(), bar.c_str(), static_cast<long long>(bytes_done),
-                static_cast<long long>(total_), rate, left.c_str());
+std::string ProgressBar::Line(const std::string& label, int64_t done, int64_t total, double seconds,
+                              int columns) {
+  total = std::max<int64_t>(total, 1);
+  done = std::clamp<int64_t>(done, 0, total);
+  const int room = std::max(columns, 2) - 1;
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  const std::string left =
+      rate > 0 ? MinutesSeconds(static_cast<double>(total - done) / rate) : "--:--";
+  char figure[64];
+  std::snprintf(figure, sizeof figure, " %3d%%", static_cast<int>(done * 100 / total));
+  const std::string share = figure;
+  std::snprintf(figure, sizeof figure, "  %lld/%lld bytes", static_cast<long long>(done),
+                static_cast<long long>(total));
+  const std::string counts = figure;
+  std::snprintf(figure, sizeof figure, "  %.0f B/s", rate);
+  const std::string speed = figure;
+  const std::string time_left = "  " + left + " left";
+  // The richest tail that leaves the bar its narrowest width; the bar takes what is left.
+  const std::string tails[] = {share + counts + speed + time_left, share + counts + time_left,
+                               share + time_left, share};
+  std::string tail = tails[3];
+  int bar_width = 0;
+  for (const std::string& each : tails) {
+    const int fits = room - static_cast<int>(label.size() + 3 + each.size());
+    if (fits >= kNarrowestBar) {
+      tail = each;
+      bar_width = std::min(fits, kWidestBar);
+      break;
+    }
+  }
+  std::string line = label;
+  if (bar_width > 0) {
+    std::string bar(static_cast<size_t>(done * bar_width / total), '#');
+    bar.resize(static_cast<size_t>(bar_width), '.');
+    line += " [" + bar + "]";
+  }
+  line += tail;
+  if (static_cast<int>(line.size()) > room) line.resize(static_cast<size_t>(room));
+  return line;
+}
+
+void ProgressBar::Draw(int64_t done) {
+  const double seconds = std::chrono::duration<double>(now_() - start_).count();
+  const int columns = columns_().value_or(kAssumedColumns);
+  const std::string line = kClearLine + Line(label_, done, total_, seconds, columns);
   if (line_ != nullptr) {
     line_->Offer(line);
   } else {
