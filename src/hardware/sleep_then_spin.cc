@@ -6,10 +6,16 @@ namespace kavor {
 
 void SleepThenSpin::WaitUntil(WallClock& wall, int64_t end_ns) {
   const int64_t wake_at = end_ns - margin_ns_;
-  if (margin_ns_ < kMaxMarginNs && wall.NowNs() < wake_at) {
+  if (wall.NowNs() < wake_at) {
     wall.SleepUntilNs(wake_at);
-    const int64_t late_ns = wall.NowNs() - wake_at;
-    if (late_ns + kSpareNs > margin_ns_) margin_ns_ = std::min(late_ns + kSpareNs, kMaxMarginNs);
+    const int64_t needed_ns = std::max(wall.NowNs() - wake_at + kSpareNs, least_ns_);
+    if (needed_ns > margin_ns_) {
+      margin_ns_ = std::min(needed_ns, kMaxMarginNs);
+    } else {
+      margin_ns_ -= (margin_ns_ - needed_ns) / kNarrowAfterSleep;
+    }
+  } else {
+    margin_ns_ -= (margin_ns_ - least_ns_) / kNarrowAfterSpin;
   }
   while (wall.NowNs() < end_ns) {
   }

@@ -58,7 +58,7 @@ TEST(SleepThenSpinTest, AWaitNeverEndsBeforeItsEndAndSpinsOnlyItsMargin) {
       {"woken late: the margin widens", 60'000, 90'000, kMs, 1, 90'000 + FakeWall::kStep + kSpare},
       {"woken early, as by a signal", 60'000, -400'000, kMs, 1, 60'000},
       {"a wait inside the margin only spins", 60'000, 0, 40'000, 0, 60'000},
-      {"a margin past the most spins all", SleepThenSpin::kMaxMarginNs, 0, 5 * kMs, 0,
+      {"the widest margin still sleeps a longer wait", SleepThenSpin::kMaxMarginNs, 0, 5 * kMs, 1,
        SleepThenSpin::kMaxMarginNs},
   };
   for (const Case& c : cases) {
@@ -94,6 +94,32 @@ TEST(SleepThenSpinTest, OnceWidenedTheMarginKeepsTheNextSleepsOnTime) {
   EXPECT_GT(overshoots[0], 0) << "the first late wake overran the wait";
   EXPECT_LT(overshoots[1], FakeWall::kStep);
   EXPECT_LT(overshoots[2], FakeWall::kStep);
+}
+
+// One stall (a 6 ms late wake, as a kill -STOP/-CONT gives it) of a program doing 1 ms waits:
+// the margin widens to the most, which no 1 ms wait can sleep in; within 12 waits they sleep
+// again, and within 40 the margin is back within twice the first one, its waits on time.
+TEST(SleepThenSpinTest, OneLateWakeCostsAFewWaitsNotTheRestOfTheRun) {
+  constexpr int64_t kFirst = 60'000;
+  std::vector<int64_t> wakes(64, 0);
+  wakes[0] = 6 * kMs;
+  FakeWall wall(wakes);
+  SleepThenSpin wait(kFirst);
+  std::vector<size_t> slept;  // the sleeps done by the end of each wait
+  for (int i = 0; i < 40; ++i) {
+    const int64_t end = wall.now() + kMs;
+    wait.WaitUntil(wall, end);
+    EXPECT_GE(wall.now(), end) << i;
+    slept.push_back(wall.sleeps());
+    if (i == 0) {
+      EXPECT_EQ(wait.margin_ns(), SleepThenSpin::kMaxMarginNs) << "the late wake widens it";
+    }
+  }
+  EXPECT_EQ(slept[1], 1u) << "the next wait is too short to sleep in";
+  EXPECT_GT(slept[11], slept[1]) << "within 12 waits they sleep again";
+  EXPECT_EQ(slept[39] - slept[30], 9u) << "every wait sleeps by then";
+  EXPECT_LE(wait.margin_ns(), 2 * kFirst);
+  EXPECT_GE(wait.margin_ns(), kFirst) << "never below the margin it began with";
 }
 
 TEST(SleepThenSpinTest, TheMeasuredMarginIsTheLatestWakePlusTheSpare) {
