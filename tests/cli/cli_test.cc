@@ -186,8 +186,7 @@ TEST(RepeatTest, FiveReadsKeepEachBitsMajorityAndListTheBitsThatChanged) {
     const int32_t address = entry["address"];
     changed.insert(address);
     ASSERT_TRUE(fading.count(address)) << address;
-    const uint8_t bits =
-        static_cast<uint8_t>(std::stoi(entry["bits"].get<std::string>(), nullptr, 16));
+    const uint8_t bits = entry["bits"];
     EXPECT_EQ(bits & ~fading.at(address), 0) << "only its fading bits changed: " << address;
     EXPECT_EQ(entry["values"].size(), 5u);
     // The byte kept is each bit's majority of the five values.
