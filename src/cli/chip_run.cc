@@ -346,7 +346,7 @@ PreparedJob PrepareChipJob(const Request& r, Streams& io) {
     }
   }
   if (r.command == Command::kVerify || r.command == Command::kWrite) {
-    RangeImage loaded = LoadRangeImage(r.file, r.format, range, r.offset, top);
+    RangeImage loaded = LoadRangeImage(r, range, top);
     if (loaded.refusal) {
       io.err << io.program << ": " << loaded.refusal->message << "\n";
       return {std::nullopt, loaded.refusal->exit_code};

@@ -37,9 +37,10 @@ std::string Examples(const std::string& program) {
     text += line + "\n";
   }
   return text +
-         "Addresses, ranges and offsets are hex. Exit status: 0 every socket ok; 1 a socket not\n"
-         "blank, differing, or a byte that never took; 2 bad usage (also data outside the chip\n"
-         "or the range); 3 the card, a file or the system failed.\n"
+         "Addresses, ranges and offsets are hex. FILE - is standard input. Exit status: 0 every\n"
+         "socket ok; 1 a socket not blank, differing, or a byte that never took; 2 bad usage, or\n"
+         "a file malformed, empty, of the wrong size or with data outside the chip or the range;\n"
+         "3 the card, a file's reading or writing, or the system failed.\n"
          "\nThe manual page: man " +
          program +
          "\nThe commands and the bench at length: " KAVOR_README " (\"The command line\").\n";
@@ -66,14 +67,21 @@ void AddChipOptions(CLI::App& command, Request& r, std::string& range, bool gang
 void AddFileOptions(CLI::App& command, Request& r, std::string& offset) {
   command
       .add_option("--offset", offset,
-                  "hex, may be negative (--offset=-100): file address + OFF = EPROM address")
+                  "hex, -FFFFFFFF to FFFFFFFF (--offset=-100): file address + OFF = EPROM "
+                  "address; a raw file's first byte goes to OFF (default: the range's first)")
       ->type_name("OFF");
   command
       .add_option("--format", r.format,
-                  "the file's format instead of a guess: raw, ihex, srec or another SRecord "
-                  "knows")
+                  "the file's format instead of its name's or its content's: raw, ihex, srec "
+                  "or another SRecord knows")
       ->type_name("FORMAT");
-  command.add_option("FILE", r.file, "the image file")->type_name("FILE")->required();
+  command.add_flag("-s,--size-mismatch-ok", r.size_mismatch_ok,
+                   "a raw file shorter than the range (the rest FFh) or longer (its first bytes)");
+  command.add_flag("--later-wins", r.later_wins,
+                   "records that give an address again: the later value, not a refusal");
+  command.add_option("FILE", r.file, "the image file, - for standard input")
+      ->type_name("FILE")
+      ->required();
 }
 
 // The gang commands' --tray.
@@ -83,10 +91,10 @@ void AddTrayFlag(CLI::App& command, Request& r) {
 
 }  // namespace
 
-std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value) {
+std::optional<int64_t> ParseOffset(const std::string& text) {
   std::string_view digits = text;
   bool negative = false;
-  if (signed_value && !digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
     negative = digits[0] == '-';
     digits.remove_prefix(1);
   }
@@ -97,11 +105,15 @@ std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value
   uint32_t value = 0;
   const auto [end, error] =
       std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-  if (error != std::errc() || end != digits.data() + digits.size() || value > 0x7FFFFFFF) {
-    return std::nullopt;
-  }
-  const int32_t number = static_cast<int32_t>(value);
-  return negative ? -number : number;
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return negative ? -int64_t{value} : int64_t{value};
+}
+
+std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value) {
+  if (!signed_value && !text.empty() && (text[0] == '-' || text[0] == '+')) return std::nullopt;
+  const std::optional<int64_t> value = ParseOffset(text);
+  if (!value || *value > 0x7FFFFFFF || *value < -0x7FFFFFFF) return std::nullopt;
+  return static_cast<int32_t>(*value);
 }
 
 std::optional<AddressRange> ParseAddressRange(const std::string& text) {
@@ -171,9 +183,13 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
       if (!r.range) throw CLI::ValidationError("--range", "needs A-B, hex, A not above B");
     }
     if (!offset.empty()) {
-      const std::optional<int32_t> parsed = ParseHexNumber(offset, true);
-      if (!parsed) throw CLI::ValidationError("--offset", "needs a hex number, '-' allowed");
-      r.offset = *parsed;
+      r.offset = ParseOffset(offset);
+      if (!r.offset) {
+        throw CLI::ValidationError("--offset", "needs a hex number up to FFFFFFFF, '-' allowed");
+      }
+    }
+    if (r.tray && r.file == "-") {
+      throw CLI::ValidationError("FILE", "- (standard input) with --tray, whose answers it gives");
     }
   } catch (const CLI::CallForHelp&) {
     out << app.help();

@@ -26,6 +26,9 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
 
 // A hex number of at most eight digits, with an optional leading '-' when `signed_value`.
 std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value);
+// --offset's hex number: at most eight digits, -FFFFFFFF to FFFFFFFF, so that a file's
+// address anywhere in 32 bits can land at 0.
+std::optional<int64_t> ParseOffset(const std::string& text);
 // "A-B": two hex EPROM addresses, the first not above the second.
 std::optional<AddressRange> ParseAddressRange(const std::string& text);
 

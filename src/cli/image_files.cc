@@ -9,18 +9,23 @@
 
 namespace kavor::cli {
 
-RangeImage LoadRangeImage(const std::string& file, const std::optional<std::string>& format,
-                          AddressRange range, int32_t offset, int32_t chip_top) {
+RangeImage LoadRangeImage(const Request& r, AddressRange range, int32_t chip_top) {
   RangeImage image;
   const EpromRange eprom{static_cast<uint32_t>(range.first), static_cast<uint32_t>(range.last)};
-  PlacedLoad loaded = LoadIntoRange(file, format.value_or(std::string()), offset, eprom,
-                                    static_cast<uint32_t>(chip_top) + 1);
+  const std::string format = r.format.value_or(std::string());
+  const LoadRules rules{.format = format,
+                        .overlap = r.later_wins ? Overlap::kLaterWins : Overlap::kRefused,
+                        .offset = r.offset,
+                        .size_mismatch_ok = r.size_mismatch_ok};
+  PlacedLoad loaded = LoadIntoRange(r.file, rules, eprom, static_cast<uint32_t>(chip_top) + 1);
   if (const LoadFailure* failure = std::get_if<LoadFailure>(&loaded)) {
     image.refusal = ImageRefusal{failure->message,
-                                 failure->fault == LoadFault::kOutside ? kExitUsage : kExitFailure};
+                                 failure->fault == LoadFault::kInput ? kExitFailure : kExitUsage};
     return image;
   }
-  image.bytes = std::move(std::get<PlacedFile>(loaded).bytes);
+  PlacedFile& placed = std::get<PlacedFile>(loaded);
+  image.bytes = std::move(placed.bytes);
+  image.file_bytes = placed.file_bytes;
   return image;
 }
 

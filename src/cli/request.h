@@ -35,10 +35,14 @@ struct Request {
   std::string type;  // a name the type screen shows, or the type's key
   int gang = 1;
   std::optional<AddressRange> range;  // the whole chip without one
-  int32_t offset = 0;                 // file address + offset = EPROM address
+  // file address + offset = EPROM address, -FFFFFFFFh to FFFFFFFFh; a raw file's first byte
+  // goes to the offset, or to the range's first address without one
+  std::optional<int64_t> offset;
   std::string file;                   // verify's and write's input
   std::optional<std::string> output;  // read's -o
   std::optional<std::string> format;  // --format: the file's format instead of a guess
+  bool size_mismatch_ok = false;      // -s: a raw file shorter or longer than the range
+  bool later_wins = false;            // records given again: the later bytes, no refusal
   int repeat = 1;                     // read: reads whose majority is kept
   bool fast = false;
   bool no_blank_check = false;
@@ -54,7 +58,9 @@ struct Request {
 // The exit statuses of the command-line programs.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitChipFailed = 1;  // not blank, differing, or a byte that never took
-inline constexpr int kExitUsage = 2;       // bad usage, data outside the chip or the range
-inline constexpr int kExitFailure = 3;     // the card, a file or the system failed
+// Bad usage, or a file whose content cannot be done: malformed or empty, the wrong size, data
+// outside the chip or the range.
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailure = 3;  // the card, a file's input or output, or the system failed
 
 }  // namespace kavor::cli

@@ -37,7 +37,7 @@ struct OutputRow {
 
 constexpr OutputRow kOutputs[] = {
     {OutputFormat::kRaw, kRawFormat, kRawAliases, ""},
-    {OutputFormat::kIntelHex, "ihex", "intel hex", ".hex .ihx"},
+    {OutputFormat::kIntelHex, "ihex", "intel hex", ".hex .ihx .ihex"},
     {OutputFormat::kSRecord, "srec", "motorola mot", ".srec .mot"},
     {OutputFormat::kS19, "s19", "", ".s19"},
     {OutputFormat::kS28, "s28", "", ".s28"},
@@ -77,16 +77,31 @@ std::optional<OutputFormat> OutputFormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-OutputFormat OutputFormatForPath(std::string_view path) {
+namespace {
+
+// The format whose extension the file's name has; nothing for another name.
+std::optional<OutputFormat> FormatOfExtension(std::string_view path) {
   const size_t slash = path.rfind('/');
   const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const size_t dot = file.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return OutputFormat::kRaw;
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   const std::string extension = Lower(file.substr(dot));
   for (const OutputRow& row : kOutputs) {
     if (!row.extensions.empty() && AmongWords(row.extensions, extension)) return row.format;
   }
-  return OutputFormat::kRaw;
+  return std::nullopt;
+}
+
+}  // namespace
+
+OutputFormat OutputFormatForPath(std::string_view path) {
+  return FormatOfExtension(path).value_or(OutputFormat::kRaw);
+}
+
+std::optional<std::string_view> LoadFormatForPath(std::string_view path) {
+  const std::optional<OutputFormat> format = FormatOfExtension(path);
+  if (!format) return std::nullopt;
+  return *format == OutputFormat::kIntelHex ? "ihex" : "srec";
 }
 
 }  // namespace kavor

@@ -33,8 +33,11 @@ std::string_view OutputFormatName(OutputFormat format);
 // The format of a --format name for writing: "raw" or "binary", "ihex", "intel" or "hex",
 // "srec" or "motorola", "s19", "s28", "s37"; nothing for another name.
 std::optional<OutputFormat> OutputFormatNamed(std::string_view name);
-// The format a file's name asks for: .hex and .ihx Intel HEX, .s19, .s28 and .s37 those
-// S-records, .srec and .mot S-records, anything else raw. Either case.
+// The format a file's name asks for: .hex, .ihx and .ihex Intel HEX, .s19, .s28 and .s37
+// those S-records, .srec and .mot S-records, anything else raw. Either case.
 OutputFormat OutputFormatForPath(std::string_view path);
+// The input format a file's name asks for, by the same extensions: "ihex" or "srec"; nothing
+// for any other name, whose format its content tells.
+std::optional<std::string_view> LoadFormatForPath(std::string_view path);
 
 }  // namespace kavor

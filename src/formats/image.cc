@@ -12,7 +12,7 @@ constexpr uint64_t kAddressSpace = uint64_t{1} << 32;
 
 }  // namespace
 
-Status Image::Add(uint32_t address, std::span<const uint8_t> bytes) {
+Status Image::Add(uint32_t address, std::span<const uint8_t> bytes, Overlap overlap) {
   if (bytes.empty()) return Success();
   const uint64_t end = uint64_t{address} + bytes.size();  // one past the last byte
   if (end > kAddressSpace) {
@@ -24,7 +24,7 @@ Status Image::Add(uint32_t address, std::span<const uint8_t> bytes) {
                        [](const Segment& s, uint32_t a) { return uint64_t{s.last()} + 1 < a; });
   auto past = first;
   while (past != segments_.end() && past->address <= end) ++past;
-  for (auto s = first; s != past; ++s) {
+  for (auto s = first; s != past && overlap == Overlap::kRefused; ++s) {
     const uint64_t from = std::max<uint64_t>(s->address, address);
     const uint64_t to = std::min<uint64_t>(uint64_t{s->last()} + 1, end);
     for (uint64_t a = from; a < to; ++a) {

@@ -22,12 +22,17 @@ struct Segment {
   bool operator==(const Segment&) const = default;
 };
 
+// What a byte given again with another value does: refused, or the later value is kept (as
+// srec_cat's -multiple takes it).
+enum class Overlap { kRefused, kLaterWins };
+
 class Image {
  public:
   // Puts `bytes` at `address` on. A byte given again with the value it has is fine; one given
-  // again with another value is refused ("contradictory values at address ..."), and so are
-  // bytes past the last 32-bit address; a refused call changes nothing.
-  Status Add(uint32_t address, std::span<const uint8_t> bytes);
+  // again with another value is refused ("contradictory values at address ...") or, with
+  // kLaterWins, takes the new value. Bytes past the last 32-bit address are refused; a
+  // refused call changes nothing.
+  Status Add(uint32_t address, std::span<const uint8_t> bytes, Overlap overlap = Overlap::kRefused);
 
   // In ascending order, disjoint, and never touching: neighbours are merged.
   const std::vector<Segment>& segments() const { return segments_; }

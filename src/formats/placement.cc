@@ -61,13 +61,53 @@ Result<std::vector<uint8_t>> PlaceImage(const Image& image, int64_t offset, Epro
   return bytes;
 }
 
-PlacedLoad LoadIntoRange(const std::string& path, std::string_view format, int64_t offset,
-                         EpromRange range, uint32_t chip_size) {
-  Result<ImageFile> file = ReadImageFile(path, format);
-  if (!file.ok()) return LoadFailure{LoadFault::kFile, file.message()};
+namespace {
+
+std::string BytesText(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+LoadFailure Refused(const std::string& title, const std::string& why) {
+  return LoadFailure{LoadFault::kContent, title + ": " + why};
+}
+
+}  // namespace
+
+PlacedLoad LoadIntoRange(const std::string& path, const LoadRules& rules, EpromRange range,
+                         uint32_t chip_size) {
+  const std::string title = FileTitle(path);
+  // A raw file's first byte lands at `first`: the bytes of the range from there are its room.
+  const int64_t first = rules.offset.value_or(range.first);
+  const bool lands = first >= range.first && first <= range.last;
+  const uint64_t room = lands ? uint64_t{range.last} - static_cast<uint64_t>(first) + 1 : 1;
+  Result<ImageFile> file = ReadImageFile(
+      path, ReadRules{.format = rules.format, .overlap = rules.overlap, .raw_limit = room});
+  if (!file.ok()) {
+    return LoadFailure{file.failure().error_number != 0 ? LoadFault::kInput : LoadFault::kContent,
+                       file.message()};
+  }
+  const bool raw = file->format == kRawFormat;
+  const int64_t offset = raw ? first : rules.offset.value_or(0);
+  if (raw && file->raw_length == 0) return Refused(title, "empty");
+  if (!raw && file->image.empty()) return Refused(title, "no data in it");
+  if (raw && lands && file->raw_length != room && !rules.size_mismatch_ok) {
+    const std::string length =
+        file->raw_length ? BytesText(*file->raw_length) : "more than " + BytesText(room);
+    std::string why = "a raw file of " + length + " for the " + BytesText(room) + " of " +
+                      SpanText(first, range.last) + " (-s: " +
+                      (file->raw_length && *file->raw_length < room ? "the rest stays FFh"
+                                                                    : "only its first bytes") +
+                      ")";
+    if (!file->not_a_load_file.empty()) {
+      why += "; as a load file: " + file->not_a_load_file;
+    }
+    return Refused(title, why);
+  }
   Result<std::vector<uint8_t>> bytes = PlaceImage(file->image, offset, range, chip_size);
-  if (!bytes.ok()) return LoadFailure{LoadFault::kOutside, path + ": " + bytes.message()};
-  return PlacedFile{std::move(*bytes), std::move(file->format), std::move(file->warnings)};
+  if (!bytes.ok()) return Refused(title, bytes.message());
+  PlacedFile placed{std::move(*bytes), std::move(file->format), std::move(file->warnings),
+                    file->image.byte_count()};
+  return placed;
 }
 
 }  // namespace kavor

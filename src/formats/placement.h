@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,22 +32,38 @@ Result<std::vector<uint8_t>> PlaceImage(const Image& image, int64_t offset, Epro
 
 // A file read and placed in one step, with the two kinds of failure kept apart.
 enum class LoadFault {
-  kFile,     // the file cannot be read or is malformed, or the format is unknown (exit 3)
-  kOutside,  // well-formed data outside the chip or the range (exit 2)
+  kInput,    // the file cannot be read (exit 3)
+  kContent,  // malformed or empty, the wrong size, data outside the chip or the range, or an
+             // unknown format: what the command cannot do with the file (exit 2)
 };
 struct LoadFailure {
-  LoadFault fault = LoadFault::kFile;
+  LoadFault fault = LoadFault::kInput;
   std::string message;
 };
 struct PlacedFile {
   std::vector<uint8_t> bytes;  // as PlaceImage gives them
   std::string format;          // the name it was read in
   std::vector<std::string> warnings;
+  uint64_t file_bytes = 0;  // the bytes the file gives the range
 };
 using PlacedLoad = std::variant<PlacedFile, LoadFailure>;
 
-// ReadImageFile (read_file.h) and then PlaceImage.
-PlacedLoad LoadIntoRange(const std::string& path, std::string_view format, int64_t offset,
-                         EpromRange range, uint32_t chip_size);
+struct LoadRules {
+  std::string_view format = {};  // as ReadRules takes it
+  Overlap overlap = Overlap::kRefused;
+  // Where a load file's address 0 lands, and a raw file's first byte: a load file's own
+  // addresses without one, a raw file's first byte at the range's first address.
+  std::optional<int64_t> offset = {};
+  // A raw file shorter than the range from where its first byte lands is refused, and so is
+  // one longer; with this, the rest of the range is FFh or the file's rest left out.
+  bool size_mismatch_ok = false;
+};
+
+// ReadImageFile (read_file.h) and then PlaceImage. A file without data is refused (an empty
+// raw file, a load file without data records), and so is a raw file that does not fill the
+// range from where it lands to the range's end, both sizes told, unless the rules allow it.
+// A raw file is read no further than the range needs.
+PlacedLoad LoadIntoRange(const std::string& path, const LoadRules& rules, EpromRange range,
+                         uint32_t chip_size);
 
 }  // namespace kavor

@@ -144,7 +144,7 @@ TEST(PlacementTest, DataOutsideTheChipOrTheRangeIsRefusedNamingIt) {
 
 using LoadIntoRangeTest = FormatsTest;
 
-TEST_F(LoadIntoRangeTest, TheFilesFaultsAndDataOutsideAreKeptApart) {
+TEST_F(LoadIntoRangeTest, AFileThatCannotBeReadAndContentThatCannotBeDoneAreKeptApart) {
   ASSERT_TRUE(SrecCat(SrecCatInputs({{0x8000, Pattern(0x40, 1)}}, "in") + " -o '" +
                       File("rom.s19") + "' -motorola"));
   testing::WriteFile(File("bad.hex"), Text(":0400000001020304F1\n:00000001FF\n"));
@@ -152,19 +152,22 @@ TEST_F(LoadIntoRangeTest, TheFilesFaultsAndDataOutsideAreKeptApart) {
     const char* what;
     std::string path;
     const char* format;
-    int64_t offset;
+    std::optional<int64_t> offset;
     bool ok;
     LoadFault fault;      // when not ok
     std::string message;  // its beginning, after the path
   } cases[] = {
-      {"placed with its offset", File("rom.s19"), "", -0x8000, true, LoadFault::kFile, ""},
-      {"outside without it", File("rom.s19"), "", 0, false, LoadFault::kOutside,
+      {"placed with its offset", File("rom.s19"), "", -0x8000, true, LoadFault::kInput, ""},
+      {"outside without it", File("rom.s19"), "", std::nullopt, false, LoadFault::kContent,
        ": file data at 8000h-803Fh, outside the chip (0000h-7FFFh)"},
-      {"malformed", File("bad.hex"), "", 0, false, LoadFault::kFile, ": malformed Intel HEX file"},
-      {"missing", File("none.hex"), "", 0, false, LoadFault::kFile, ": "},
+      {"malformed", File("bad.hex"), "", 0, false, LoadFault::kContent,
+       ": malformed Intel HEX file"},
+      {"an unknown format", File("bad.hex"), "elf", 0, false, LoadFault::kContent, ""},
+      {"missing", File("none.hex"), "", 0, false, LoadFault::kInput, ": "},
   };
   for (const auto& c : cases) {
-    const PlacedLoad load = LoadIntoRange(c.path, c.format, c.offset, {0, 0x7FFF}, k27256);
+    const PlacedLoad load =
+        LoadIntoRange(c.path, {.format = c.format, .offset = c.offset}, {0, 0x7FFF}, k27256);
     if (c.ok) {
       const auto* placed = std::get_if<PlacedFile>(&load);
       ASSERT_NE(placed, nullptr) << c.what << ": " << std::get<LoadFailure>(load).message;
@@ -178,7 +181,8 @@ TEST_F(LoadIntoRangeTest, TheFilesFaultsAndDataOutsideAreKeptApart) {
     const auto* failure = std::get_if<LoadFailure>(&load);
     ASSERT_NE(failure, nullptr) << c.what;
     EXPECT_EQ(failure->fault, c.fault) << c.what;
-    const std::string expected = c.path + c.message;
+    const std::string expected =
+        c.format == std::string("elf") ? "elf: no such file format" : c.path + c.message;
     EXPECT_EQ(failure->message.substr(0, expected.size()), expected) << c.what;
   }
 }

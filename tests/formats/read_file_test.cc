@@ -1,6 +1,6 @@
-// Reading files: every format as srec_cat writes it, guessed from the content and named;
-// raw for anything else, text too; malformed records and unreadable files as failures that
-// say what and where, never an end of the program.
+// Reading files: every format as srec_cat writes it, named, and Intel HEX and S-records
+// guessed from the content; raw for anything else, text and the other formats too; malformed
+// records and unreadable files as failures that say what and where, never an end of the program.
 #include "formats/read_file.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace KAVOR_UNITY_ID {
 
 using ReadFileTest = FormatsTest;
 
-TEST_F(ReadFileTest, EveryFormatSrecCatWritesIsGuessedAndRead) {
+TEST_F(ReadFileTest, EveryFormatSrecCatWritesIsReadNamedAndIntelHexAndSRecordsGuessed) {
   const std::vector<Piece> low = {{0x0000, Pattern(0x30, 1)}, {0x0100, Pattern(5, 9)}};
   const std::vector<Piece> gaps = {
       {0x0010, Pattern(0x21, 3)}, {0x7FF0, Pattern(0x10, 4)}, {0xFF00, Pattern(0x100, 5)}};
@@ -63,8 +63,10 @@ TEST_F(ReadFileTest, EveryFormatSrecCatWritesIsGuessedAndRead) {
         << what;
     const Result<ImageFile> guessed = ReadImageFile(file);
     ASSERT_TRUE(guessed.ok()) << what << ": " << guessed.message();
-    EXPECT_EQ(guessed->format, c.format) << what;
-    EXPECT_EQ(guessed->image, ImageOf(c.pieces)) << what;
+    const bool told = c.format == std::string("ihex") || c.format == std::string("srec");
+    EXPECT_EQ(guessed->format, told ? c.format : "raw") << what;
+    EXPECT_EQ(guessed->image, told ? ImageOf(c.pieces) : ImageOf({{0, testing::ReadFile(file)}}))
+        << what;
     for (const std::string& warning : guessed->warnings) {
       EXPECT_EQ(warning.rfind(file + ": ", 0), 0u) << what << ": " << warning;
     }
@@ -121,33 +123,40 @@ TEST_F(ReadFileTest, MalformedRecordsAreTheFilesFailure) {
   const struct {
     const char* what;
     std::string content;
-    const char* format;   // named, or guessed when empty
+    const char* name;     // the file's, whose extension asks for its format
+    const char* format;   // named, or by the name when empty
     std::string message;  // after "<path>: "
   } cases[] = {
-      {"Intel HEX, a wrong check sum", ":0400000001020304F1\n:00000001FF\n", "",
+      {"Intel HEX, a wrong check sum", ":0400000001020304F1\n:00000001FF\n", "bad.hex", "",
        "malformed Intel HEX file: line 1: checksum mismatch (FF != 00)"},
       {"Intel HEX, a bad second record", ":0400000001020304F2\n:04000400010203X4EE\n:00000001FF\n",
-       "", "malformed Intel HEX file: line 2: hexadecimal digit expected"},
-      {"Intel HEX, a record cut short", ":0400000001020304F2\n:040004000102\n:00000001FF\n", "",
-       "malformed Intel HEX file: line 2: "},
-      {"Intel HEX after blank lines", "\n\n:0400000001020304F1\n:00000001FF\n", "",
+       "bad.hex", "",
+       "malformed Intel HEX file: line 2: no record: 'X' at column 16 is no hex digit"},
+      {"Intel HEX, a record cut short", ":0400000001020304F2\n:040004000102\n:00000001FF\n",
+       "bad.hex", "", "malformed Intel HEX file: line 2: "},
+      {"Intel HEX after blank lines", "\n\n:0400000001020304F1\n:00000001FF\n", "bad.hex", "",
        "malformed Intel HEX file: line 3: checksum mismatch (FF != 00)"},
-      {"Intel HEX, contradictory bytes", ":0400000001020304F2\n:0100010009F5\n:00000001FF\n", "",
-       "malformed Intel HEX file: contradictory values at address 0001h"},
-      {"S-record, a wrong check sum", "S1070000010203040E\nS9030000FC\n", "",
+      {"Intel HEX, contradictory bytes", ":0400000001020304F2\n:0100010009F5\n:00000001FF\n",
+       "bad.hex", "", "malformed Intel HEX file: contradictory values at address 0001h"},
+      {"S-record, a wrong check sum", "S1070000010203040E\nS9030000FC\n", "bad.s19", "",
        "malformed Motorola S-record file: line 1: checksum mismatch (1F != FF)"},
-      {"S-record, an unknown record type", "S1070000010203040EE\nSX030000FC\n", "",
+      {"S-record, an unknown record type", "S1070000010203040EE\nSX030000FC\n", "bad.srec", "",
+       "malformed Motorola S-record file: line 2: no record: 'X' at column 2 is no hex digit"},
+      {"S-record, a record of odd length", "S1070000010203040EE\nS9030000FC\n", "bad.srec", "",
        "malformed Motorola S-record file: line 1: "},
-      {"a load file named for raw bytes", std::string("\x01\x02\xFF", 3), "ihex",
+      {"a load file named for raw bytes", std::string("\x01\x02\xFF", 3), "bad.bin", "ihex",
        "malformed Intel HEX file: "},
-      {"S-records named as Intel HEX", "S1070000010203040EE\n", "ihex",
+      {"S-records named as Intel HEX", "S1070000010203040EE\n", "bad.s19", "ihex",
        "malformed Intel HEX file: "},
+      {"S-records in a .hex file", "S1070000010203040EE\n", "bad.hex", "",
+       "malformed Intel HEX file: line 1: no record: it does not begin with ':'"},
   };
   for (const auto& c : cases) {
-    testing::WriteFile(File("bad.hex"), Text(c.content));
-    const Result<ImageFile> read = ReadImageFile(File("bad.hex"), c.format);
+    testing::WriteFile(File(c.name), Text(c.content));
+    const Result<ImageFile> read = ReadImageFile(File(c.name), c.format);
     ASSERT_FALSE(read.ok()) << c.what;
-    const std::string expected = File("bad.hex") + ": " + c.message;
+    EXPECT_EQ(read.failure().error_number, 0) << c.what;
+    const std::string expected = File(c.name) + ": " + c.message;
     EXPECT_EQ(read.message().substr(0, expected.size()), expected) << c.what;
     EXPECT_EQ(read.message().find("/proc/self/fd"), std::string::npos) << c.what;
   }
@@ -195,6 +204,8 @@ TEST_F(ReadFileTest, FilesThatCannotBeReadAndUnknownFormats) {
     const Result<ImageFile> read = ReadImageFile(c.path, c.format);
     ASSERT_FALSE(read.ok()) << c.what;
     EXPECT_EQ(read.message().substr(0, c.message.size()), c.message) << c.what;
+    // A file that cannot be read has the system's reason; an unknown format has none.
+    EXPECT_EQ(read.failure().error_number != 0, *c.format == '\0') << c.what;
   }
 }
 

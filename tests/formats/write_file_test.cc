@@ -71,9 +71,12 @@ TEST_F(WriteFileTest, LoadFilesAreWhatSrecCatWritesAndReads) {
     const std::string in_format = c.format == OutputFormat::kIntelHex ? " -intel" : " -motorola";
     // srec_cat reads our file as holding exactly the pieces, and the two files are alike.
     EXPECT_TRUE(SrecCmp("'" + ours + "'" + in_format + " '" + theirs + "'" + in_format)) << what;
-    // Byte for byte what srec_cat writes, with a termination record after S-records.
+    // Byte for byte what srec_cat writes, with kavor's header record in place of srec_cat's
+    // and a termination record after S-records.
     std::string expected = Chars(testing::ReadFile(theirs));
     if (c.format != OutputFormat::kIntelHex) {
+      ASSERT_EQ(expected.rfind("S0", 0), 0u) << what;
+      expected.replace(0, expected.find('\n') + 1, "S00800006B61766F72D4\n");
       const int address_bytes = TerminationAddressBytes(expected);
       expected += address_bytes == 2   ? "S9030000FC\n"
                   : address_bytes == 3 ? "S804000000FB\n"
