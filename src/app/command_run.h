@@ -6,6 +6,7 @@
 // ends the program with 3.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,18 @@ class NoKeyboard : public Console {
   uint8_t ReadKey() override { return Console::kEscape; }
   bool KeyPressed() override { return false; }
 };
+
+// Standard input, output and error that the program was started without are held by
+// /dev/null opened for reading, so that no file the program opens takes their place (a report
+// written into a chip image) and every write to them fails: an output error, exit status 3.
+inline void HoldClosedStandardStreams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest descriptor free is this one.
+      if (open("/dev/null", O_RDONLY) != descriptor) return;
+    }
+  }
+}
 
 // The arguments after the program's name.
 inline std::vector<std::string> ArgumentsOf(int argc, const char* const* argv) {

@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace kavor;
+  app::HoldClosedStandardStreams();
   constexpr char kProgram[] = "kavor";
   const cli::Parsed parsed = cli::ParseCommandLine(kProgram, app::ArgumentsOf(argc, argv), "",
                                                    app::kVersion, std::cout, std::cerr);

@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   using namespace kavor;
+  app::HoldClosedStandardStreams();
   constexpr char kProgram[] = "kavor-sim";
   // The bench's options go to the bench, the rest to the command line.
   std::vector<std::string> commands;

@@ -1,5 +1,6 @@
 #include "cli/report.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -114,8 +115,11 @@ json ReportJson(const RunOutcome& outcome, const Request& request) {
   return report;
 }
 
+// A byte as two hex digits and an h: "0Ah".
 std::string HexByte(uint8_t value) {
-  return HexText(value) + "h";
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", value);
+  return text;
 }
 
 // The first differences with their values, then how many more: "0011h: chip FFh, file 7Ah".
