@@ -95,15 +95,16 @@ deb: deps
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 
-# Gives the installed hardware programs the right to the I/O ports, once: a rebuilt binary in
-# build/ would need it again, the installed one keeps it until it is replaced.
+# Gives the installed hardware programs the right to the I/O ports and to real-time scheduling
+# (for their pulse timing), once: a rebuilt binary in build/ would need it again, the
+# installed one keeps it until it is replaced.
 SETCAP     := $(shell command -v setcap || ls /usr/sbin/setcap /sbin/setcap 2>/dev/null | head -n 1)
 
 install-caps:
 	@[ -n "$(SETCAP)" ] || \
 	  { echo "install-caps: setcap is missing (Debian package libcap2-bin)" >&2; exit 1; }
 	for p in programmer cardtest; do \
-	  if [ -f $(DESTDIR)$(PREFIX)/bin/$$p ]; then $(SUDO) $(SETCAP) cap_sys_rawio+ep $(DESTDIR)$(PREFIX)/bin/$$p; fi; \
+	  if [ -f $(DESTDIR)$(PREFIX)/bin/$$p ]; then $(SUDO) $(SETCAP) cap_sys_rawio,cap_sys_nice+ep $(DESTDIR)$(PREFIX)/bin/$$p; fi; \
 	done
 
 format:

@@ -5,6 +5,7 @@
 // --version and take no other arguments.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "hardware/card_keeper.h"
 #include "hardware/clock.h"
 #include "hardware/real_clock.h"
+#include "hardware/real_time.h"
 #include "hardware/shadowing_ports.h"
 #include "hardware/x86_ports.h"
 #include "system/dev_mem.h"
@@ -27,11 +29,12 @@ namespace kavor::app {
 enum class MachineMemory { kNotUsed, kFromDevMem };
 
 // Takes the card's I/O ports and, with kFromDevMem, opens /dev/mem read-only while the
-// start-up rights are still held (refused, that memory reads as zero); gives up every
-// privilege, leaves the keeper behind, then runs `face(ports, clock, system_memory)`, whose
-// result is the exit code. When the ports, the privileges or the keeper cannot be had, says
-// so in one line and ends with `failure_exit`. Every program on the real card comes through
-// here.
+// start-up rights are still held (refused, that memory reads as zero); takes the real-time
+// policy where it is granted (hardware/real_time.h), gives up every privilege, leaves the
+// keeper behind (one priority above the program's), then runs `face(ports, clock,
+// system_memory, real_time)`, whose result is the exit code. When the ports, the privileges or the
+// keeper cannot be had, says so in one line and ends with `failure_exit`. Every program on the real
+// card comes through here.
 template <typename Face>
 int WithCardPorts(const char* program, Face face, MachineMemory machine_memory,
                   int failure_exit = 1) {
@@ -40,6 +43,8 @@ int WithCardPorts(const char* program, Face face, MachineMemory machine_memory,
   Result<std::unique_ptr<DevMem>> dev_mem =
       machine_memory == MachineMemory::kFromDevMem ? DevMem::Open() : Failure{"not used"};
   const SystemMemory* system_memory = dev_mem ? dev_mem->get() : nullptr;
+  // At the keeper's priority first: the keeper inherits it, and the program lowers its own.
+  const RealTimeGrant real_time = TakeRealTime(kKeeperPriority);
   if (const Status dropped = DropPrivileges(); !dropped) {
     return Refuse(program, dropped.message(), failure_exit);
   }
@@ -50,9 +55,10 @@ int WithCardPorts(const char* program, Face face, MachineMemory machine_memory,
       StartCardKeeper(**ports, EndIdling(), {program, WatchdogLimitMs()},
                       [&dev_mem] { dev_mem = Failure{"held by the program"}; });
   if (!kept) return Refuse(program, kept.message(), failure_exit);
+  LowerRealTimePriority(kProgramPriority);
 
   RealClock clock;
-  return face(**kept, static_cast<Clock&>(clock), system_memory);
+  return face(**kept, static_cast<Clock&>(clock), system_memory, real_time);
 }
 
 // Runs `run` on the real card, full screen on the terminal; its result is the exit code.
@@ -68,8 +74,13 @@ int RunOnCard(const ProgramInfo& info, int argc, const char* const* argv, Run ru
   }
   return WithCardPorts(
       program,
-      [&](ShadowingPorts& ports, Clock& clock, const SystemMemory* system_memory) {
-        return RunOnTerminal(program, ports, clock, run, system_memory);
+      [&](ShadowingPorts& ports, Clock& clock, const SystemMemory* system_memory,
+          const RealTimeGrant& real_time) {
+        const int exit_code = RunOnTerminal(program, ports, clock, run, system_memory);
+        // Said once the terminal is given back, so that it stays on it.
+        if (!real_time.scheduled)
+          std::fprintf(stderr, "%s\n", BestEffortTimingNotice(program).c_str());
+        return exit_code;
       },
       machine_memory);
 }

@@ -17,11 +17,17 @@ int main(int argc, char** argv) {
   return app::EndCommand(
       kProgram, app::WithCardPorts(
                     kProgram,
-                    [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*) {
+                    [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*,
+                        const RealTimeGrant& real_time) {
                       // The request's files are opened only once every privilege is given up.
                       const cli::PreparedJob prepared = app::PrepareJob(kProgram, request);
                       if (!prepared.job) return prepared.exit_code;
-                      return app::RunChipCommandOn(kProgram, request, *prepared.job, ports, clock);
+                      const int exit_code =
+                          app::RunChipCommandOn(kProgram, request, *prepared.job, ports, clock);
+                      if (!real_time.scheduled && !request.quiet) {
+                        std::fprintf(stderr, "%s\n", BestEffortTimingNotice(kProgram).c_str());
+                      }
+                      return exit_code;
                     },
                     app::MachineMemory::kNotUsed, cli::kExitFailure));
 }
