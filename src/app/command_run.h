@@ -15,6 +15,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ inline cli::PreparedJob PrepareJob(const char* program, const cli::Request& requ
 // idle.
 inline int RunChipCommandOn(const char* program, const cli::Request& request,
                             const cli::ChipJob& job, ShadowingPorts& ports, Clock& clock,
-                            void (*at_signal)() = nullptr) {
+                            void (*at_signal)() = nullptr,
+                            std::optional<bool> real_time = std::nullopt) {
   try {
     // Declared first, so that the card is idle before anything else is undone.
     CardIdleGuard idle_guard(ports, at_signal);
@@ -84,6 +86,7 @@ inline int RunChipCommandOn(const char* program, const cli::Request& request,
     NoKeyboard console;
     const auto context = std::make_unique<Context>(console, ports, clock, *memory, disk);
     cli::Streams io = StreamsOf(program, request);
+    io.real_time = real_time;
     return cli::RunChipJob(*context, request, job, io, StopOnInterrupt::Requested);
   } catch (const std::exception& e) {
     return Refuse(program, e.what(), cli::kExitFailure);

@@ -14,20 +14,17 @@ int main(int argc, char** argv) {
   if (request.command == cli::Command::kTypes) {
     return app::EndCommand(kProgram, app::ListTypes(kProgram, request));
   }
-  return app::EndCommand(
-      kProgram, app::WithCardPorts(
-                    kProgram,
-                    [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*,
-                        const RealTimeGrant& real_time) {
-                      // The request's files are opened only once every privilege is given up.
-                      const cli::PreparedJob prepared = app::PrepareJob(kProgram, request);
-                      if (!prepared.job) return prepared.exit_code;
-                      const int exit_code =
-                          app::RunChipCommandOn(kProgram, request, *prepared.job, ports, clock);
-                      if (!real_time.scheduled && !request.quiet) {
-                        std::fprintf(stderr, "%s\n", BestEffortTimingNotice(kProgram).c_str());
-                      }
-                      return exit_code;
-                    },
-                    app::MachineMemory::kNotUsed, cli::kExitFailure));
+  return app::EndCommand(kProgram,
+                         app::WithCardPorts(
+                             kProgram,
+                             [&](ShadowingPorts& ports, Clock& clock, const SystemMemory*,
+                                 const RealTimeGrant& real_time) {
+                               // The request's files are opened only once every privilege is given
+                               // up.
+                               const cli::PreparedJob prepared = app::PrepareJob(kProgram, request);
+                               if (!prepared.job) return prepared.exit_code;
+                               return app::RunChipCommandOn(kProgram, request, *prepared.job, ports,
+                                                            clock, nullptr, real_time.scheduled);
+                             },
+                             app::MachineMemory::kNotUsed, cli::kExitFailure));
 }

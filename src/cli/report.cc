@@ -62,7 +62,7 @@ uint32_t HexNumber(const std::string& text) {
   return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
 }
 
-json ReportJson(const RunOutcome& outcome, const Request& request) {
+json ReportJson(const RunOutcome& outcome, const Request& request, const Streams& io) {
   const json null;
   json report{{"command", CommandName(outcome.command)},
               {"type", outcome.type},
@@ -81,7 +81,8 @@ json ReportJson(const RunOutcome& outcome, const Request& request) {
               {"changed", null},
               {"blank_check", null},
               {"programmed", null},
-              {"programming", null}};
+              {"programming", null},
+              {"real_time", io.real_time ? json(*io.real_time) : null}};
   if (outcome.read) {
     const ReadSums sums = SumsOf(outcome.read->bytes);
     report["sockets"] = SocketsJson(ReadSockets(outcome));
@@ -167,7 +168,8 @@ void SocketText(const SocketOutcome& socket, bool blank_check, bool all, std::os
   }
 }
 
-void ReportText(const RunOutcome& outcome, const Request& request, std::ostream& out) {
+void ReportText(const RunOutcome& outcome, const Request& request, const Streams& io,
+                std::ostream& out) {
   out << CommandName(outcome.command) << " " << outcome.type << " "
       << SpanText(outcome.range.first, outcome.range.last);
   if (outcome.command != Command::kRead) out << ", gang of " << request.gang;
@@ -231,6 +233,11 @@ void ReportText(const RunOutcome& outcome, const Request& request, std::ostream&
       out << "  the byte at " << AddressText(static_cast<uint32_t>(address)) << " never took after "
           << kMaxTrialPulses << " trial pulses: programming stopped after it\n";
     }
+    if (io.real_time == false) {
+      out << "  pulse timing was best-effort: no real-time scheduling was granted (run as root, "
+             "or give "
+          << io.program << " cap_sys_nice as make install-caps and the package do)\n";
+    }
   }
   if (!outcome.verify.empty()) {
     if (outcome.command == Command::kWrite) out << " verify:\n";
@@ -273,9 +280,9 @@ void Report(const RunOutcome& outcome, const Request& request, Streams& io) {
   // With read's file on standard output, the report goes beside it on standard error.
   std::ostream& out = request.output == kStandardOutputName ? io.err : io.out;
   if (request.json) {
-    out << ReportJson(outcome, request).dump() << "\n" << std::flush;
+    out << ReportJson(outcome, request, io).dump() << "\n" << std::flush;
   } else if (!request.quiet) {
-    ReportText(outcome, request, out);
+    ReportText(outcome, request, io, out);
     out << std::flush;
   }
 }

@@ -23,6 +23,9 @@ struct Streams {
   std::istream& answers;
   bool progress_shown;  // err is a terminal and the run is not quiet
   const char* program = "kavor";
+  // Whether the card's pulses had real-time scheduling; none on the bench, whose pulses are
+  // timed on the card's own clock.
+  std::optional<bool> real_time = std::nullopt;
 };
 
 // The name of read's output that stands for standard output (-o -).

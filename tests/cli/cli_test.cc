@@ -343,3 +343,46 @@ TEST(StopTest, ASocketAStopCutShortIsNeitherCheckedNorOk) {
 }  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::cli
+
+namespace kavor::cli {
+namespace {
+namespace KAVOR_UNITY_ID {
+
+// A write's report says when its pulses had no real-time scheduling, and what grants it; on
+// the bench (none known) and with the policy it says nothing of it. JSON tells it always.
+TEST(ReportTest, AWriteWithoutRealTimeSchedulingSaysItsPulsesWereBestEffort) {
+  const struct {
+    std::optional<bool> real_time;
+    bool said;
+    const char* json;
+  } rows[] = {{false, true, "false"}, {true, false, "true"}, {std::nullopt, false, "null"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.json);
+    RunOutcome outcome;
+    outcome.command = Command::kWrite;
+    outcome.type = "2764";
+    outcome.range = {0, 0xF};
+    outcome.program.emplace();
+    for (const char* flags : {"", " --json"}) {
+      const Parsed parsed = Parse(std::string("write -t 2764 f.bin") + flags);
+      ASSERT_TRUE(parsed.request);
+      std::ostringstream out, err;
+      std::istringstream answers;
+      Streams io{out, err, answers, false, "kavor", row.real_time};
+      Report(outcome, *parsed.request, io);
+      if (parsed.request->json) {
+        EXPECT_EQ(nlohmann::json::parse(out.str())["real_time"].dump(), row.json);
+      } else {
+        EXPECT_EQ(out.str().find("  pulse timing was best-effort: no real-time scheduling was "
+                                 "granted (run as root, or give kavor cap_sys_nice as make "
+                                 "install-caps and the package do)\n") != std::string::npos,
+                  row.said)
+            << out.str();
+      }
+    }
+  }
+}
+
+}  // namespace KAVOR_UNITY_ID
+}  // namespace
+}  // namespace kavor::cli

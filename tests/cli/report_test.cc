@@ -161,6 +161,8 @@ const std::vector<KeyRow> kReportKeys{
     {"blank_check", Kind::kArray, kWriteOnly},
     {"programmed", Kind::kBool, kWriteOnly},
     {"programming", Kind::kObject, kWriteOnly, true},
+    // Whether the card's pulses had real-time scheduling: a bool on the card, null on the bench.
+    {"real_time", Kind::kBool, Never},
 };
 const std::vector<KeyRow> kSocketKeys{
     {"socket", Kind::kNumber, Always},
