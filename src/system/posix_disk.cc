@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,40 @@ Result<std::string> FollowLinks(const std::string& name) {
   }
   return DiskFailure(DiskStep::kCreate, ELOOP);
 }
+
+// While one lives, a file grown past the process's file size limit (RLIMIT_FSIZE, `ulimit -f`)
+// makes the call fail with EFBIG, as a full disk does, and does not end the program: the
+// kernel's SIGXFSZ waits, blocked, and is taken back at the end. A SIGXFSZ another process
+// sent meanwhile is raised again, and ends the program as it would have. Where the signal
+// was blocked already, it is left as it was.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    sigset_t file_size;
+    sigemptyset(&file_size);
+    sigaddset(&file_size, SIGXFSZ);
+    sigprocmask(SIG_BLOCK, &file_size, &before_);
+  }
+  ~FileSizeSignalHeld() {
+    if (sigismember(&before_, SIGXFSZ) == 1) return;
+    const int saved = errno;
+    sigset_t file_size;
+    sigemptyset(&file_size);
+    sigaddset(&file_size, SIGXFSZ);
+    const timespec now{0, 0};
+    siginfo_t info{};
+    const bool sent = sigtimedwait(&file_size, &info, &now) == SIGXFSZ &&
+                      !(info.si_code == SI_USER && info.si_pid == getpid());
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+    if (sent) raise(SIGXFSZ);
+    errno = saved;
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // The permissions a file of this process gets when it is made anew.
 mode_t NewFileMode() {
@@ -151,6 +186,7 @@ Result<int64_t> PosixDisk::Size(File file) {
 }
 
 Result<size_t> PosixDisk::Read(File file, std::span<uint8_t> block) {
+  const FileSizeSignalHeld held;
   const Transfer got = WholeTransfer(block.size(), [&](size_t done) {
     return read(file.handle, block.data() + done, block.size() - done);
   });
@@ -180,12 +216,14 @@ Result<Disk::Replacement> PosixDisk::CreateReplacement(const std::string& name) 
 
 Status PosixDisk::Reserve(File file, int64_t size) {
   if (size <= 0) return Success();
+  const FileSizeSignalHeld held;
   if (fallocate(file.handle, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return Success();
   if (errno == EOPNOTSUPP || errno == ENOSYS) return Success();
   return DiskFailure(DiskStep::kReserve, errno);
 }
 
 Result<size_t> PosixDisk::Write(File file, std::span<const uint8_t> block) {
+  const FileSizeSignalHeld held;
   const Transfer written = WholeTransfer(block.size(), [&](size_t done) {
     return write(file.handle, block.data() + done, block.size() - done);
   });
@@ -194,6 +232,7 @@ Result<size_t> PosixDisk::Write(File file, std::span<const uint8_t> block) {
 }
 
 Status PosixDisk::Truncate(File file, int64_t length) {
+  const FileSizeSignalHeld held;
   if (ftruncate(file.handle, length) != 0) return DiskFailure(DiskStep::kTruncate, errno);
   return Success();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 
 #include "files/load_file.h"
 #include "files_fixture.h"
+#include "system/program_end.h"
 
 namespace kavor {
 namespace {
@@ -242,6 +244,40 @@ TEST_F(SaveFailureTest, AShortWriteIsNeverTriedAgain) {
   Save("old.bin\r\r\r ");
   EXPECT_EQ(disk.writes(), (std::vector<size_t>{0x8000}));
   ExpectFailed(24, "        ** cannot write: No space left on device **");
+}
+
+// Runs the save in a child process whose files may not grow past 64 KiB (`ulimit -f 64`), the
+// end handlers in place as in the programs: it exits with 0 when the row shows the text and
+// with 1 otherwise; a SIGXFSZ that ended it would be its death.
+void SaveUnderFileSizeLimit(const std::string& keys, int row, const std::string& text) {
+  const rlimit limit{64 * 1024, 64 * 1024};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+  InstallEndHandlers();
+  DialogueMachine machine;
+  machine.console.Type(keys);
+  SaveFile(machine.context);
+  std::_Exit(machine.Row(row) == Padded(text) ? 0 : 1);
+}
+
+TEST_F(SaveFailureTest, AFileSizeLimitFailsTheSaveAsAFullDiskDoesAndEndsNothing) {
+  const struct {
+    const char* what;
+    std::string keys;
+    std::string message;
+  } cases[] = {
+      {"the old file replaced", "old.bin\r\r\r ", "        ** cannot write: File too large **"},
+      {"a new file", "new.bin\r\r\r ", "        ** cannot write: File too large **"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EXIT(SaveUnderFileSizeLimit(k.keys, 24, k.message), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testing::ReadFile(File("old.bin")), kOld);
+    EXPECT_EQ(Names(), before_) << "nothing left behind";
+  }
+  // Within the limit the same save goes through.
+  EXPECT_EXIT(SaveUnderFileSizeLimit("small.bin\r\rFFFF\r ", 24, "write disk completed.   "),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing::ReadFile(File("small.bin")), m.Buffer(0, 0x10000));
 }
 
 }  // namespace KAVOR_UNITY_ID
