@@ -108,6 +108,7 @@ class ChipRun {
         type_(*FindType(TypeIndexForKey(static_cast<uint8_t>(job.key)))),
         pass_(PassOf(r, job)),
         to_program_(BytesToProgram(job.image)),
+        file_bytes_(job.file_bytes),
         bar_(io.err, io.progress_shown),
         observer_(bar_, stop, pass_.first) {}
 
@@ -116,6 +117,7 @@ class ChipRun {
     outcome.command = r_.command;
     outcome.type = TypeNameOf(type_.index);
     outcome.range = {pass_.first, pass_.last};
+    outcome.file_bytes = file_bytes_;
     switch (r_.command) {
       case Command::kRead:
         outcome.read = ReadChip(outcome);
@@ -224,6 +226,7 @@ class ChipRun {
   const EpromType& type_;
   const PassJob pass_;
   const int64_t to_program_;
+  const std::optional<uint64_t> file_bytes_;
   ProgressBar bar_;
   RunObserver observer_;
 };
@@ -352,6 +355,7 @@ PreparedJob PrepareChipJob(const Request& r, Streams& io) {
       return {std::nullopt, loaded.refusal->exit_code};
     }
     job.image = std::move(loaded.bytes);
+    job.file_bytes = loaded.file_bytes;
   }
   return {std::move(job), kExitOk};
 }

@@ -53,6 +53,7 @@ struct RunOutcome {
   std::string stopped_in;              // then: the pass it ended ("programming")
   int32_t stopped_at = 0;              // and the first address of that pass not done
   std::optional<std::string> failure;  // the file or the card failed (exit status 3)
+  std::optional<uint64_t> file_bytes;  // verify, write: the bytes of the range the file gives
 
   // Whether every socket is ok: blank, equal to the file, every byte taken, a steady read.
   bool ok() const;

@@ -82,7 +82,8 @@ json ReportJson(const RunOutcome& outcome, const Request& request, const Streams
               {"blank_check", null},
               {"programmed", null},
               {"programming", null},
-              {"real_time", io.real_time ? json(*io.real_time) : null}};
+              {"real_time", io.real_time ? json(*io.real_time) : null},
+              {"file_bytes", outcome.file_bytes ? json(*outcome.file_bytes) : null}};
   if (outcome.read) {
     const ReadSums sums = SumsOf(outcome.read->bytes);
     report["sockets"] = SocketsJson(ReadSockets(outcome));
@@ -179,6 +180,11 @@ void ReportText(const RunOutcome& outcome, const Request& request, const Streams
         << AddressText(static_cast<uint32_t>(outcome.stopped_at)) << "; the card is idle\n";
   }
   if (outcome.failure) out << "  " << *outcome.failure << "\n";
+  if (outcome.file_bytes &&
+      *outcome.file_bytes != static_cast<uint64_t>(outcome.range.last - outcome.range.first + 1)) {
+    out << "  the file gives " << *outcome.file_bytes << " of the range's "
+        << outcome.range.last - outcome.range.first + 1 << " bytes; the others are FFh\n";
+  }
   if (outcome.read) {
     const ReadOutcome& read = outcome.read.value();
     const ReadSums sums = SumsOf(read.bytes);

@@ -48,6 +48,9 @@ struct ChipJob {
   AddressRange range;
   OutputFormat output_format = OutputFormat::kRaw;
   std::vector<uint8_t> image;
+  // Of the image's bytes, how many the file gives (verify, write): a HEX or S-record file's
+  // gaps are the blank chip's FFh.
+  std::optional<uint64_t> file_bytes;
 };
 
 // The job of a chip command's request, or the exit status of its refusal (told on `err`):

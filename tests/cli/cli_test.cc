@@ -386,3 +386,42 @@ TEST(ReportTest, AWriteWithoutRealTimeSchedulingSaysItsPulsesWereBestEffort) {
 }  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor::cli
+
+namespace kavor::cli {
+namespace {
+namespace KAVOR_UNITY_ID {
+
+// A file with gaps gives fewer bytes than its range holds: the report says how many, the rest
+// being the blank chip's FFh; a file that gives them all, or none asked of it, says nothing.
+TEST(ReportTest, AFileWithGapsIsToldHowManyBytesItGives) {
+  const struct {
+    std::optional<uint64_t> file_bytes;
+    const char* line;  // nullptr: none
+  } rows[] = {
+      {std::nullopt, nullptr},
+      {16, nullptr},
+      {5, "  the file gives 5 of the range's 16 bytes; the others are FFh\n"},
+  };
+  const Parsed parsed = Parse("verify -t 2764 --range 0-F f.hex");
+  ASSERT_TRUE(parsed.request);
+  for (const auto& row : rows) {
+    RunOutcome outcome;
+    outcome.command = Command::kVerify;
+    outcome.type = "2764";
+    outcome.range = {0, 0xF};
+    outcome.file_bytes = row.file_bytes;
+    std::ostringstream out, err;
+    std::istringstream answers;
+    Streams io{out, err, answers, false};
+    Report(outcome, *parsed.request, io);
+    if (row.line == nullptr) {
+      EXPECT_EQ(out.str().find("the file gives"), std::string::npos) << out.str();
+    } else {
+      EXPECT_NE(out.str().find(row.line), std::string::npos) << out.str();
+    }
+  }
+}
+
+}  // namespace KAVOR_UNITY_ID
+}  // namespace
+}  // namespace kavor::cli

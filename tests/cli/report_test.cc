@@ -163,6 +163,9 @@ const std::vector<KeyRow> kReportKeys{
     {"programming", Kind::kObject, kWriteOnly, true},
     // Whether the card's pulses had real-time scheduling: a bool on the card, null on the bench.
     {"real_time", Kind::kBool, Never},
+    // The bytes of the range the file gives: verify's and write's.
+    {"file_bytes", Kind::kNumber,
+     [](const std::string& c) { return c == "verify" || c == "write"; }},
 };
 const std::vector<KeyRow> kSocketKeys{
     {"socket", Kind::kNumber, Always},
