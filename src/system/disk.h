@@ -69,6 +69,10 @@ class Disk {
   // read-only file (no write permission bit, whoever runs the program), an existing file
   // the process may not write, a directory or a device is refused.
   virtual Result<Replacement> CreateReplacement(const std::string& name) = 0;
+  // The existing plain file `target` (its symbolic links followed already), opened for
+  // writing over in place and unchanged so far, as CreateReplacement gives it where a new
+  // file could not be the same file; refused as CreateReplacement refuses it.
+  virtual Result<Replacement> OpenInPlace(const std::string& target) = 0;
   // Reserves the disk space of a file `size` bytes long, its length unchanged, so that
   // writing that much cannot run out of space. Where the file system cannot reserve space,
   // nothing is reserved and this succeeds.

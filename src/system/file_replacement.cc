@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 namespace kavor {
 
@@ -44,9 +45,49 @@ Status FileReplacement::Commit() {
   }
   open_ = false;
   if (Status closed = disk_.Close(replacement_->file); !closed) return Abandon(closed.failure());
-  if (Status renamed = disk_.Rename(*replacement_); !renamed) return Abandon(renamed.failure());
+  if (Status renamed = disk_.Rename(*replacement_); !renamed) {
+    const int error_number = renamed.failure().error_number;
+    if (error_number == EBUSY || error_number == EXDEV) return CopyInPlace();
+    return Abandon(renamed.failure());
+  }
   replacement_.reset();
   return Success();
+}
+
+Status FileReplacement::CopyInPlace() {
+  const Result<Disk::File> source = disk_.OpenForReading(replacement_->temporary);
+  if (!source) return Abandon(source.failure());
+  const Result<Disk::Replacement> target = disk_.OpenInPlace(replacement_->target);
+  if (!target) {
+    (void)disk_.Close(*source);
+    return Abandon(target.failure());
+  }
+  const Status copied = Copy(*source, target->file);
+  // The new file is only read: what its close says does not matter.
+  (void)disk_.Close(*source);
+  const Status closed = disk_.Close(target->file);
+  if (!copied) return Abandon(copied.failure());
+  if (!closed) return Abandon(closed.failure());
+  Abandon();  // the new file goes: its bytes are in the target now
+  return Success();
+}
+
+Status FileReplacement::Copy(Disk::File source, Disk::File target) {
+  if (Status reserved = disk_.Reserve(target, written_); !reserved) return reserved;
+  std::vector<uint8_t> block(32 * 1024);
+  for (int64_t copied = 0; copied < written_;) {
+    const Result<size_t> got = disk_.Read(source, block);
+    if (!got) return got.failure();
+    if (*got == 0) return DiskFailure(DiskStep::kRead, EIO);  // the new file is cut short
+    changed_ = true;
+    const Result<size_t> stored = disk_.Write(target, std::span(block).first(*got));
+    if (!stored) return stored.failure();
+    if (*stored < *got) return DiskFailure(DiskStep::kWrite, ENOSPC);
+    copied += static_cast<int64_t>(*stored);
+  }
+  changed_ = true;  // an old file longer than the new one loses its end
+  if (Status cut = disk_.Truncate(target, written_); !cut) return cut;
+  return disk_.Flush(target);
 }
 
 Status FileReplacement::Abandon(Failure failure) {

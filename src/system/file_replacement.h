@@ -3,7 +3,9 @@
 // the replaced file as it was and no new file behind. Where a new file could not be the same
 // file (Disk::CreateReplacement), the file is written over in place instead: its space is
 // reserved first, so that a failure before the first byte leaves it whole; a failure from
-// the first byte on says "partly written".
+// the first byte on says "partly written". So is a file the new one cannot be renamed over
+// (a file bind-mounted on another, as a container's `-v file:file`: EBUSY or EXDEV): the new
+// file's bytes are copied into it in place, and the new file goes.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +31,9 @@ class FileReplacement {
   // Writes one block. A write that stores less is a full disk: it ends the replacement and
   // is not tried again.
   Status Write(std::span<const uint8_t> block);
-  // Flushes and closes the new file, then renames it over the one it replaces; a file
-  // written in place is cut to the bytes written, flushed and closed.
+  // Flushes and closes the new file, then renames it over the one it replaces (or, where
+  // the rename is refused as across mounts, copies it in place); a file written in place is
+  // cut to the bytes written, flushed and closed.
   Status Commit();
 
  private:
@@ -38,6 +41,12 @@ class FileReplacement {
   // failure of a file changed in place says so.
   Status Abandon(Failure failure);
   void Abandon();
+  // The closed new file's bytes written over its target in place, its space reserved first;
+  // the new file is removed at the end, whatever the outcome.
+  Status CopyInPlace();
+  // The bytes of `source` from its start into `target` from its start, then `target` cut to
+  // them and flushed.
+  Status Copy(Disk::File source, Disk::File target);
 
   Disk& disk_;
   std::optional<Disk::Replacement> replacement_;

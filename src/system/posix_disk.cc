@@ -214,6 +214,10 @@ Result<Disk::Replacement> PosixDisk::CreateReplacement(const std::string& name) 
   return InPlace(*target);
 }
 
+Result<Disk::Replacement> PosixDisk::OpenInPlace(const std::string& target) {
+  return InPlace(target);
+}
+
 Status PosixDisk::Reserve(File file, int64_t size) {
   if (size <= 0) return Success();
   const FileSizeSignalHeld held;

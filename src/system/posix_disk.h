@@ -13,6 +13,7 @@ class PosixDisk : public Disk {
   Result<int64_t> Size(File file) override;
   Result<size_t> Read(File file, std::span<uint8_t> block) override;
   Result<Replacement> CreateReplacement(const std::string& name) override;
+  Result<Replacement> OpenInPlace(const std::string& target) override;
   Status Reserve(File file, int64_t size) override;
   Result<size_t> Write(File file, std::span<const uint8_t> block) override;
   Status Truncate(File file, int64_t length) override;

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -227,8 +230,8 @@ TEST_F(SaveFailureTest, EachStepThatFailsEndsTheSaveWithTheSystemsReason) {
        "        ** cannot write: Input/output error **"},
       {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kClose, EDQUOT); }, 24,
        "        ** cannot close: Disk quota exceeded **"},
-      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kRename, EXDEV); }, 24,
-       "        ** cannot rename: Invalid cross-device link **"},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kRename, EROFS); }, 24,
+       "        ** cannot rename: Read-only file system **"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.message);
@@ -244,6 +247,92 @@ TEST_F(SaveFailureTest, AShortWriteIsNeverTriedAgain) {
   Save("old.bin\r\r\r ");
   EXPECT_EQ(disk.writes(), (std::vector<size_t>{0x8000}));
   ExpectFailed(24, "        ** cannot write: No space left on device **");
+}
+
+ino_t InodeOf(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(stat(file.c_str(), &status), 0) << file;
+  return status.st_ino;
+}
+
+// A rename refused as across mounts (a file bind-mounted on the target: EBUSY, or from
+// another file system: EXDEV) writes the new bytes into the old file in place instead.
+TEST_F(SaveFailureTest, ARenameRefusedAcrossMountsWritesTheFileInPlace) {
+  for (const int error_number : {EBUSY, EXDEV}) {
+    SCOPED_TRACE(error_number);
+    testing::WriteFile(File("old.bin"), kOld);
+    const ino_t inode = InodeOf(File("old.bin"));
+    DialogueMachine fresh;
+    fresh.disk.FailNext(DiskStep::kRename, error_number);
+    fresh.Run(SaveFile, "old.bin\r100\r1FF\r ");
+    EXPECT_EQ(fresh.Row(24), Padded("write disk completed.   "));
+    EXPECT_EQ(fresh.Bells(), 0);
+    EXPECT_TRUE(fresh.disk.in_place_opened());
+    EXPECT_EQ(testing::ReadFile(File("old.bin")), fresh.Buffer(0x100, 0x100)) << "cut to length";
+    EXPECT_EQ(InodeOf(File("old.bin")), inode) << "the same file";
+    EXPECT_EQ(Names(), before_) << "the new file gone";
+  }
+}
+
+// Where the copy in place fails, before its first byte the old file is whole; from it on the
+// message says that it is partly written. The new file goes either way.
+TEST_F(SaveFailureTest, ACopyInPlaceThatFailsSaysWhetherTheFileIsPartlyWritten) {
+  const struct {
+    std::function<void(testing::FaultyDisk&)> fault;
+    std::string message;
+    bool whole;
+  } cases[] = {
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kReserve, ENOSPC); },
+       "        ** cannot reserve space: No space left on device **", true},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kRead, EIO); },
+       "        ** cannot read: Input/output error **", true},
+      // The save's own four blocks, then the copy's second.
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kWrite, EIO, 5); },
+       "        ** partly written, cannot write: Input/output error **", false},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kTruncate, EIO); },
+       "        ** partly written, cannot cut to length: Input/output error **", false},
+      {[](testing::FaultyDisk& d) { d.FailNext(DiskStep::kFlush, EIO, 1); },
+       "        ** partly written, cannot write: Input/output error **", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    testing::WriteFile(File("old.bin"), kOld);
+    DialogueMachine fresh;
+    fresh.disk.FailNext(DiskStep::kRename, EBUSY);
+    k.fault(fresh.disk);
+    fresh.Run(SaveFile, "old.bin\r\r\r ");
+    EXPECT_EQ(fresh.Row(24), Padded(k.message));
+    EXPECT_EQ(fresh.Bells(), 1);
+    EXPECT_EQ(fresh.Row(25), Padded("press any key.. "));
+    if (k.whole) {
+      EXPECT_EQ(testing::ReadFile(File("old.bin")), kOld);
+    } else {
+      EXPECT_NE(testing::ReadFile(File("old.bin")), kOld) << "the case writes a byte";
+    }
+    EXPECT_EQ(Names(), before_) << "the new file gone";
+    EXPECT_TRUE(fresh.BufferUntouched());
+  }
+}
+
+// A file bind-mounted on the one saved, as a container's `-v file:file` gives it: no file can
+// be renamed over it, and it is written in place.
+TEST_F(SaveFailureTest, ABindMountedFileIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs the superuser";
+  fs::create_directory(File("host"));
+  testing::WriteFile(File("host/real.bin"), kOld);
+  testing::WriteFile(File("mounted.bin"), {});
+  if (mount(File("host/real.bin").c_str(), File("mounted.bin").c_str(), nullptr, MS_BIND,
+            nullptr) != 0) {
+    GTEST_SKIP() << "the system refuses the bind mount: " << std::strerror(errno);
+  }
+  Save("mounted.bin\r200\r2FF\r ");
+  EXPECT_EQ(Row(24), Padded("write disk completed.   "));
+  EXPECT_EQ(testing::ReadFile(File("mounted.bin")), m.Buffer(0x200, 0x100));
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(umount2(File("mounted.bin").c_str(), MNT_DETACH), 0);
+  EXPECT_EQ(testing::ReadFile(File("host/real.bin")), m.Buffer(0x200, 0x100));
+  EXPECT_EQ(names, (std::vector<std::string>{"host", "mounted.bin", "old.bin"}))
+      << "the new file gone";
 }
 
 // Runs the save in a child process whose files may not grow past 64 KiB (`ulimit -f 64`), the

@@ -30,12 +30,18 @@ class FaultyDisk : public Disk {
   // The sizes of the blocks asked for, in order.
   const std::vector<size_t>& reads() const { return reads_; }
   const std::vector<size_t>& writes() const { return writes_; }
+  // Whether a file was opened for writing in place after its replacement was made.
+  bool in_place_opened() const { return in_place_opened_; }
 
   bool Exists(const std::string& name) override { return system_.Exists(name); }
   Result<File> OpenForReading(const std::string& name) override;
   Result<int64_t> Size(File file) override;
   Result<size_t> Read(File file, std::span<uint8_t> block) override;
   Result<Replacement> CreateReplacement(const std::string& name) override;
+  Result<Replacement> OpenInPlace(const std::string& target) override {
+    in_place_opened_ = true;
+    return system_.OpenInPlace(target);
+  }
   Status Reserve(File file, int64_t size) override;
   Result<size_t> Write(File file, std::span<const uint8_t> block) override;
   Status Truncate(File file, int64_t length) override;
@@ -62,6 +68,7 @@ class FaultyDisk : public Disk {
   std::optional<ShortRead> short_read_;
   std::vector<size_t> reads_;
   std::vector<size_t> writes_;
+  bool in_place_opened_ = false;
 };
 
 }  // namespace kavor::testing
