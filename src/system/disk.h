@@ -30,8 +30,10 @@ enum class DiskStep {
 // "cannot <what the step does>: <the system's reason for error_number>".
 Failure DiskFailure(DiskStep step, int error_number);
 
-// A file that is neither a plain file nor a directory (a device, a pipe, a socket): "cannot
-// <what the step does>: not a plain file", with ENOTSUP.
+// A file that is neither a plain file nor a directory (a device, a pipe, a socket), or a
+// file of a pseudo file system (proc, sysfs, debugfs, cgroup, tracefs, configfs...), whose
+// bytes are the kernel's and not kept: "cannot <what the step does>: not a plain file", with
+// ENOTSUP.
 Failure NotAPlainFileFailure(DiskStep step);
 
 class Disk {
@@ -54,7 +56,8 @@ class Disk {
   // Whether a file of that name is there, whether or not it may be read or written.
   virtual bool Exists(const std::string& name) = 0;
 
-  // Opens a file for reading only. Anything but a plain file (a directory, a device) fails.
+  // Opens a file for reading only. Anything but a plain file (a directory, a device, a file
+  // of a pseudo file system) fails.
   virtual Result<File> OpenForReading(const std::string& name) = 0;
   // The length in bytes of an open file.
   virtual Result<int64_t> Size(File file) = 0;
@@ -67,7 +70,8 @@ class Disk {
   // given to a new file, its folder may not be written or is sticky and not the process's
   // own), the target itself, opened for writing over in place and unchanged so far. A
   // read-only file (no write permission bit, whoever runs the program), an existing file
-  // the process may not write, a directory or a device is refused.
+  // the process may not write, a directory, a device or a pseudo file system's file is
+  // refused.
   virtual Result<Replacement> CreateReplacement(const std::string& name) = 0;
   // The existing plain file `target` (its symbolic links followed already), opened for
   // writing over in place and unchanged so far, as CreateReplacement gives it where a new

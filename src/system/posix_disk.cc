@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -94,6 +98,48 @@ std::optional<Failure> NotAPlainFile(mode_t mode, DiskStep step) {
   return NotAPlainFileFailure(step);
 }
 
+// The file systems whose files are the kernel's views and controls, not bytes kept: their
+// sizes say nothing (proc's are 0 or 4096 bytes), and writing one does what the kernel makes
+// of it. By statfs's f_type; the three the C library's header leaves out are spelled here.
+constexpr std::array<unsigned long, 19> kPseudoFileSystems{
+    PROC_SUPER_MAGIC,        SYSFS_MAGIC,
+    DEBUGFS_MAGIC,           CGROUP_SUPER_MAGIC,
+    CGROUP2_SUPER_MAGIC,     TRACEFS_MAGIC,
+    SECURITYFS_MAGIC,        0x62656570 /* configfs */,
+    DEVPTS_SUPER_MAGIC,      BPF_FS_MAGIC,
+    PSTOREFS_MAGIC,          EFIVARFS_MAGIC,
+    SELINUX_MAGIC,           SMACK_MAGIC,
+    BINFMTFS_MAGIC,          NSFS_MAGIC,
+    USBDEVICE_SUPER_MAGIC,   0x65735543 /* fusectl */,
+    0x19800202 /* mqueue */,
+};
+
+bool IsPseudoFileSystem(const struct statfs& file_system) {
+  const auto type = static_cast<unsigned long>(file_system.f_type);
+  return std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), type) !=
+         kPseudoFileSystems.end();
+}
+
+// The same for a plain file of a pseudo file system, which is not a plain file either; a
+// file system that cannot be asked is taken as a real one.
+std::optional<Failure> NotAPlainFile(int fd, mode_t mode, DiskStep step) {
+  if (auto refused = NotAPlainFile(mode, step)) return refused;
+  struct statfs file_system {};
+  if (fstatfs(fd, &file_system) == 0 && IsPseudoFileSystem(file_system)) {
+    return NotAPlainFileFailure(step);
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> NotAPlainFile(const std::string& path, mode_t mode, DiskStep step) {
+  if (auto refused = NotAPlainFile(mode, step)) return refused;
+  struct statfs file_system {};
+  if (statfs(path.c_str(), &file_system) == 0 && IsPseudoFileSystem(file_system)) {
+    return NotAPlainFileFailure(step);
+  }
+  return std::nullopt;
+}
+
 // Whether a new file renamed over the existing `target` can be what it was: one link, and a
 // folder in which this process may make a file and rename it over the target (a sticky
 // folder lets only the owner of the file or of the folder do that). Whether its owner and
@@ -137,7 +183,7 @@ Result<Disk::Replacement> InPlace(const std::string& target) {
   std::optional<Failure> refused;
   if (fstat(fd, &status) != 0) {
     refused = DiskFailure(DiskStep::kWrite, errno);
-  } else if (auto not_plain = NotAPlainFile(status.st_mode, DiskStep::kWrite)) {
+  } else if (auto not_plain = NotAPlainFile(fd, status.st_mode, DiskStep::kWrite)) {
     refused = not_plain;
   } else if (IsReadOnlyMode(status.st_mode)) {
     refused = DiskFailure(DiskStep::kWrite, EACCES);
@@ -170,7 +216,7 @@ Result<Disk::File> PosixDisk::OpenForReading(const std::string& name) {
   if (fstat(fd, &status) != 0) {
     refused = DiskFailure(DiskStep::kOpen, errno);
   } else {
-    refused = NotAPlainFile(status.st_mode, DiskStep::kOpen);
+    refused = NotAPlainFile(fd, status.st_mode, DiskStep::kOpen);
   }
   if (refused) {
     close(fd);
@@ -202,7 +248,7 @@ Result<Disk::Replacement> PosixDisk::CreateReplacement(const std::string& name) 
     if (errno != ENOENT) return DiskFailure(DiskStep::kCreate, errno);
     return NewFileBeside(*target, nullptr, NewFileMode());
   }
-  if (auto refused = NotAPlainFile(status.st_mode, DiskStep::kWrite)) return *refused;
+  if (auto refused = NotAPlainFile(*target, status.st_mode, DiskStep::kWrite)) return *refused;
   // The permission bits decide, for the superuser too; then whatever else the system says.
   if (IsReadOnlyMode(status.st_mode)) return DiskFailure(DiskStep::kWrite, EACCES);
   if (access(target->c_str(), W_OK) != 0) return DiskFailure(DiskStep::kWrite, errno);

@@ -186,6 +186,23 @@ TEST_F(LoadFailureTest, APipeOrADeviceIsNotAPlainFileAndNoLoadWaitsOnIt) {
   }
 }
 
+// The kernel's files (proc's here) are plain files by their mode, but their sizes say nothing
+// and their bytes are made as they are read.
+TEST_F(LoadFailureTest, AFileOfAPseudoFileSystemIsNotAPlainFile) {
+  std::filesystem::create_symlink("/proc/self/status", File("status"));
+  for (const std::string name : {"/proc/self/comm", "/proc/self/status", "status"}) {
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(name)) GTEST_SKIP() << "no proc file system mounted";
+    DialogueMachine fresh;
+    fresh.Run(LoadFile, name + "\r\r ");
+    EXPECT_EQ(fresh.Row(22), Padded("        ** cannot open: not a plain file **"));
+    EXPECT_EQ(fresh.Bells(), 1);
+    EXPECT_EQ(fresh.Row(24), Padded("")) << "no completion";
+    EXPECT_TRUE(fresh.BufferUntouched());
+    EXPECT_EQ(fresh.state().CheckSum, 0x1234);
+  }
+}
+
 TEST_F(LoadFailureTest, AFileThatMayNotBeReadIsAFailureToOpen) {
   if (!PermissionBitsHold()) GTEST_SKIP() << "permission bits do not stop this user (root)";
   testing::WriteFile(File("secret"), {1, 2});

@@ -214,6 +214,21 @@ TEST_F(SaveFailureTest, ADeviceOrAPipeIsNotAPlainFile) {
   EXPECT_TRUE(fs::is_fifo(File("pipe")));
 }
 
+// The kernel's files: /proc/self/comm may be written (it names the process), status not.
+TEST_F(SaveFailureTest, AFileOfAPseudoFileSystemIsNotAPlainFile) {
+  if (!fs::exists("/proc/self/comm")) GTEST_SKIP() << "no proc file system mounted";
+  fs::create_symlink("/proc/self/comm", File("comm"));
+  KeepNames();
+  const std::vector<uint8_t> comm = testing::ReadFile("/proc/self/comm");
+  for (const std::string name : {"/proc/self/comm", "/proc/self/status", "comm"}) {
+    SCOPED_TRACE(name);
+    DialogueMachine fresh;
+    fresh.Run(SaveFile, name + "\r\rF\r ");
+    ExpectFailed(fresh, 23, "        ** cannot write: not a plain file **");
+    EXPECT_EQ(testing::ReadFile("/proc/self/comm"), comm) << "the process's name as it was";
+  }
+}
+
 TEST_F(SaveFailureTest, EachStepThatFailsEndsTheSaveWithTheSystemsReason) {
   const struct {
     std::function<void(testing::FaultyDisk&)> fault;
