@@ -215,7 +215,8 @@ class BenchCard {
     }
     if (options.trace) {
       const int fd = bench_detail::OpenOutput(options.trace->string(), false);
-      if (fd < 0) return Failure{"--trace: cannot write '" + options.trace->string() + "'"};
+      if (fd < 0)
+        return Failure::FromErrno("--trace: cannot write '" + options.trace->string() + "'");
       bench->trace_output_ = std::make_unique<bench_detail::FileOutput>(fd);
       bench->trace_file_ = std::make_unique<std::ostream>(bench->trace_output_.get());
       bench->trace_.emplace(*bench->trace_file_);

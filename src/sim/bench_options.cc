@@ -7,6 +7,7 @@
 
 #include "sim/bench_socket.h"
 #include "system/byte_file.h"
+#include "system/file_identity.h"
 #include "system/path_text.h"
 #include "system/whole_number.h"
 
@@ -22,8 +23,20 @@ namespace fs = std::filesystem;
 std::optional<std::string> DirectoryFault(const fs::path& dir) {
   std::error_code ec;
   const fs::file_status status = fs::status(dir, ec);
-  if (!fs::exists(status)) return Quoted(dir) + " does not exist";
+  if (ec && ec != std::errc::no_such_file_or_directory) return Quoted(dir) + ": " + ec.message();
+  if (!fs::exists(status)) {
+    if (fs::is_symlink(fs::symlink_status(dir, ec))) {
+      return Quoted(dir) + " is a link to " + Quoted(fs::read_symlink(dir, ec).string()) +
+             ", which does not exist";
+    }
+    return Quoted(dir) + " does not exist";
+  }
   if (!fs::is_directory(status)) return Quoted(dir) + " is not a directory";
+  // Its images are looked up and read at every operation: a folder that cannot be searched
+  // would make every chip blank, and every write fail.
+  if (Status searchable = CheckSearchableFolder(dir.string()); !searchable) {
+    return searchable.message();
+  }
   for (int socket = 1; socket <= kBenchSockets; ++socket) {
     const fs::path image = SocketImagePath(dir, socket);
     const fs::file_status image_status = fs::status(image, ec);
@@ -148,6 +161,67 @@ std::string OptionList() {
   return list;
 }
 
+// The card's eight sockets, though the bench fills four: no output may take an image's name.
+constexpr int kCardSockets = 8;
+
+// A file the bench reads or writes, which no output file may be under any name.
+struct TakenFile {
+  std::string what;  // "socket 1's chip image", "the --log file"
+  fs::path path;
+  FileIdentity identity;
+};
+
+// One line saying why the file of an output option cannot be written, or nothing: a file
+// that would block, could not be written, or a link to nothing in a folder that is not there.
+std::optional<std::string> OutputFault(const fs::path& file) {
+  Result<std::string> made_at = NewFileAt(file.string());
+  if (!made_at) return made_at.message();
+  if (Status usable = CheckOutputFile(*made_at); !usable) {
+    if (*made_at == file.string()) return usable.message();
+    return Quoted(file.string()) + " is a link to " + usable.message();
+  }
+  return std::nullopt;
+}
+
+// Checks the output files of `options` against the chip images and `.type` files of the
+// socket folder (there or not) and one another, by what they are, not by how they are named;
+// then that each can be written. Nothing is opened.
+Status CheckOutputFiles(const BenchOptions& options) {
+  std::vector<TakenFile> taken;
+  const auto take = [&taken](std::string what, const fs::path& path) {
+    // A file whose identity cannot be told is refused as an output below, for its reason.
+    if (Result<FileIdentity> identity = IdentityOf(path.string())) {
+      taken.push_back({std::move(what), path, *identity});
+    }
+  };
+  if (options.sockets) {
+    for (int socket = 1; socket <= kCardSockets; ++socket) {
+      const fs::path image = SocketImagePath(*options.sockets, socket);
+      const std::string of = "socket " + std::to_string(socket) + "'s ";
+      take(of + "chip image", image);
+      take(of + "part file", TypeFileOf(image));
+    }
+  }
+  for (const OptionRow& row : kOptions) {
+    if (row.file == nullptr || !(options.*row.file)) continue;
+    const fs::path& file = *(options.*row.file);
+    const std::string option(row.name);
+    if (Result<FileIdentity> identity = IdentityOf(file.string())) {
+      for (const TakenFile& other : taken) {
+        if (other.identity != *identity) continue;
+        std::string fault = option + ": " + Quoted(file.string()) + " is " + other.what;
+        if (other.path != file) fault += " " + Quoted(other.path.string());
+        return Failure{fault};
+      }
+    }
+    if (std::optional<std::string> fault = OutputFault(file)) {
+      return Failure{option + ": " + *fault};
+    }
+    take("the " + option + " file", file);
+  }
+  return Success();
+}
+
 }  // namespace
 
 std::string BenchOptionsUsage() {
@@ -196,17 +270,21 @@ Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv) {
     Result<bool> created = CreateMissingDirectory(*options.sockets);
     if (!created) return Failure{"--sockets: " + created.message()};
     options.sockets_created = *created;
-    if (std::optional<std::string> fault = DirectoryFault(*options.sockets)) {
-      return Failure{"--sockets: " + *fault};
-    }
   }
   // The files the bench writes are checked now, not when the run is over, and never one
-  // that could block (a FIFO, a device).
-  for (const OptionRow& row : kOptions) {
-    if (row.file == nullptr || !(options.*row.file)) continue;
-    if (Status usable = CheckOutputFile((options.*row.file)->string()); !usable) {
-      return Failure{std::string(row.name) + ": " + usable.message()};
+  // that could block (a FIFO, a device) or overwrite a chip. A refused run leaves no
+  // socket folder of its own behind.
+  Status usable = Success();
+  if (options.sockets) {
+    if (std::optional<std::string> fault = DirectoryFault(*options.sockets)) {
+      usable = Failure{"--sockets: " + *fault};
     }
+  }
+  if (usable) usable = CheckOutputFiles(options);
+  if (!usable) {
+    std::error_code ec;
+    if (options.sockets_created) fs::remove(*options.sockets, ec);
+    return usable.failure();
   }
   return options;
 }

@@ -45,10 +45,13 @@ struct BenchOptions {
 };
 
 // Parses argv[1] to argv[argc - 1], creates the socket directory when it is missing (the
-// directory itself, not a missing parent) and checks that it can be used (it is a directory,
-// its image files are regular files and its `.type` files name chips the bench knows;
-// read-only images are masters, and fine) and that the files it is to write are plain files
-// or new files in a folder that can be written. A value may follow its option or be joined to
+// directory itself, not a missing parent) and checks that it can be used (it is a directory
+// this process can search and read, its image files are regular files and its `.type` files
+// name chips the bench knows; read-only images are masters, and fine) and that the files it is
+// to write are plain files or new files in a folder that can be written (through a link to
+// nothing, the folder it leads to), none of them a chip image or `.type` file of sockets 1 to
+// 8 or another of them, under any name. Nothing is opened; a socket folder made here is
+// removed again when the options are refused. A value may follow its option or be joined to
 // it by '='; an option given twice is refused. A fault is told in one line.
 Result<BenchOptions> ParseBenchOptions(int argc, const char* const* argv);
 

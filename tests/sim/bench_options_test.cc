@@ -144,6 +144,161 @@ TEST(BenchOptionsTest, TheFilesTheBenchWritesArePlainFilesOrNewFilesInAWritableF
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.log")) << "checked, not made";
 }
 
+// Through links, "..", a second hard link, and for images not there yet: the bench never
+// writes an output over a chip or over another output.
+TEST(BenchOptionsTest, AnOutputFileIsNoChipImageNorAnotherOutputUnderAnyName) {
+  testing::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path chips = dir.path() / "chips";
+  fs::create_directory(chips);
+  fs::create_directory(chips / "sub");
+  const std::vector<uint8_t> firmware = {0x12, 0x34, 0x56};
+  testing::WriteFile(chips / "socket1.bin", firmware);
+  testing::WriteFile(chips / "socket2.type", {'2', '7', '6', '4', '\n'});
+  fs::create_hard_link(chips / "socket1.bin", dir.path() / "hard");
+  fs::create_directory_symlink(chips, dir.path() / "alias");
+  fs::create_symlink(chips / "socket3.bin", dir.path() / "to-image");
+  fs::create_symlink(dir.path() / "missing" / "f", dir.path() / "dangling");
+  fs::create_symlink(dir.path() / "dangling", dir.path() / "chain");
+  fs::create_symlink(dir.path() / "made-later.log", dir.path() / "to-new");
+  const std::string sockets = chips.string();
+  const std::string d = dir.path().string();
+  const std::string image1 = (chips / "socket1.bin").string();
+  const std::string missing = "folder '" + d + "/missing': No such file or directory";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;    // empty: taken
+    bool sockets = true;  // with --sockets on the chips' folder first
+  };
+  const std::vector<Case> cases{
+      {{"--port-log", image1}, "--port-log: '" + image1 + "' is socket 1's chip image"},
+      {{"--log", sockets + "/sub/../socket1.bin"},
+       "--log: '" + sockets + "/sub/../socket1.bin' is socket 1's chip image '" + image1 + "'"},
+      {{"--trace", d + "/hard"},
+       "--trace: '" + d + "/hard' is socket 1's chip image '" + image1 + "'"},
+      {{"--final-latches", d + "/alias/socket1.bin"},
+       "--final-latches: '" + d + "/alias/socket1.bin' is socket 1's chip image '" + image1 + "'"},
+      {{"--port-log", d + "/to-image"},
+       "--port-log: '" + d + "/to-image' is socket 3's chip image '" + sockets + "/socket3.bin'"},
+      {{"--log", d + "/alias/socket8.bin"},
+       "--log: '" + d + "/alias/socket8.bin' is socket 8's chip image '" + sockets +
+           "/socket8.bin'"},
+      {{"--trace", sockets + "/socket2.type"},
+       "--trace: '" + sockets + "/socket2.type' is socket 2's part file"},
+      {{"--final-latches", d + "/alias/./socket5.type"},
+       "--final-latches: '" + d + "/alias/./socket5.type' is socket 5's part file '" + sockets +
+           "/socket5.type'"},
+      {{"--log", d + "/a.log", "--trace", d + "/a.log"},
+       "--trace: '" + d + "/a.log' is the --log file"},
+      {{"--log", d + "/to-new", "--port-log", d + "/made-later.log"},
+       "--port-log: '" + d + "/made-later.log' is the --log file '" + d + "/to-new'"},
+      {{"--sockets", d, "--log", d + "/hard", "--trace", image1},
+       "--trace: '" + image1 + "' is the --log file '" + d + "/hard'"},
+      {{"--final-latches", d + "/dangling"},
+       "--final-latches: '" + d + "/dangling' is a link to '" + d + "/missing/f': " + missing},
+      {{"--trace", d + "/chain"},
+       "--trace: '" + d + "/chain' is a link to '" + d + "/missing/f': " + missing},
+      {{"--log", d + "/to-new"}, ""},
+      {{"--log", d + "/a.log", "--trace", d + "/b.vcd", "--port-log", sockets + "/ports",
+        "--final-latches", d + "/alias/latches"},
+       ""},
+      {{"--port-log", d + "/hard"}, "", false},  // no socket folder: no chip to keep
+  };
+  for (const Case& test : cases) {
+    std::vector<std::string> args = test.args;
+    if (test.sockets && args[0] != "--sockets") args.insert(args.begin(), {"--sockets", sockets});
+    std::string error;
+    const std::optional<BenchOptions> options = Parse(args, error);
+    if (test.error.empty()) {
+      EXPECT_TRUE(options) << test.args[1] << ": " << error;
+    } else {
+      EXPECT_FALSE(options) << test.args[1];
+      EXPECT_EQ(error, test.error);
+    }
+  }
+  EXPECT_EQ(testing::ReadFile(chips / "socket1.bin"), firmware) << "checked, never opened";
+  EXPECT_FALSE(fs::exists(chips / "socket3.bin"));
+  EXPECT_FALSE(fs::exists(dir.path() / "made-later.log"));
+}
+
+TEST(BenchOptionsTest, ASocketFolderMadeForOptionsThatAreRefusedIsRemovedAgain) {
+  testing::TempDir dir;
+  const std::filesystem::path chips = dir.path() / "chips";
+  std::string error;
+  EXPECT_FALSE(
+      Parse({"--sockets", chips.string(), "--log", (chips / "socket4.bin").string()}, error));
+  EXPECT_EQ(error, "--log: '" + (chips / "socket4.bin").string() + "' is socket 4's chip image");
+  EXPECT_FALSE(std::filesystem::exists(chips));
+  EXPECT_FALSE(Parse({"--sockets", chips.string(), "--trace", "/dev/null"}, error));
+  EXPECT_EQ(error, "--trace: '/dev/null' is not a regular file");
+  EXPECT_FALSE(std::filesystem::exists(chips));
+}
+
+// Root passes the permission bits: these hold for everyone.
+TEST(BenchOptionsTest, ASocketFolderThatIsNoFolderIsRefusedForEveryUser) {
+  testing::TempDir dir;
+  namespace fs = std::filesystem;
+  const std::string d = dir.path().string();
+  ASSERT_EQ(mkfifo((d + "/fifo").c_str(), 0644), 0);
+  fs::create_symlink(dir.path() / "nothing", dir.path() / "dangling");
+  fs::create_symlink(dir.path() / "fifo", dir.path() / "to-fifo");
+  fs::create_directory(dir.path() / "chips");
+  fs::create_directory_symlink(dir.path() / "chips", dir.path() / "to-chips");
+  struct Case {
+    std::string dir;
+    std::string error;  // empty: taken
+  };
+  const std::vector<Case> cases{
+      {d + "/fifo", "'" + d + "/fifo' is not a directory"},
+      {d + "/to-fifo", "'" + d + "/to-fifo' is not a directory"},
+      {d + "/dangling",
+       "'" + d + "/dangling' is a link to '" + d + "/nothing', which does not exist"},
+      {d + "/to-chips", ""},
+      {d + "/chips/", ""},
+  };
+  for (const Case& test : cases) {
+    std::string error;
+    const std::optional<BenchOptions> options = Parse({"--sockets", test.dir}, error);
+    if (test.error.empty()) {
+      EXPECT_TRUE(options) << test.dir << ": " << error;
+    } else {
+      EXPECT_FALSE(options) << test.dir;
+      EXPECT_EQ(error, "--sockets: " + test.error);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "nothing")) << "a link to nothing is not followed up";
+}
+
+TEST(BenchOptionsTest, ASocketFolderThisUserCannotSearchOrReadIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root searches and reads a folder whatever its bits";
+  testing::TempDir dir;
+  struct Case {
+    mode_t mode;
+    std::string error;  // after "--sockets: '<folder>'"; empty: taken
+  };
+  const std::vector<Case> cases{
+      {0000, " cannot be searched: Permission denied"},
+      {0600, " cannot be searched: Permission denied"},
+      {0300, " cannot be read: Permission denied"},
+      {0500, ""},  // nothing written: masters that read and verify
+      {0700, ""},
+  };
+  for (const Case& test : cases) {
+    const std::filesystem::path chips = dir.path() / ("chips-" + std::to_string(test.mode));
+    std::filesystem::create_directory(chips);
+    ASSERT_EQ(chmod(chips.c_str(), test.mode), 0);
+    std::string error;
+    const std::optional<BenchOptions> options = Parse({"--sockets", chips.string()}, error);
+    chmod(chips.c_str(), 0700);
+    if (test.error.empty()) {
+      EXPECT_TRUE(options) << test.mode << ": " << error;
+    } else {
+      EXPECT_FALSE(options) << test.mode;
+      EXPECT_EQ(error, "--sockets: '" + chips.string() + "'" + test.error);
+    }
+  }
+}
+
 TEST(BenchOptionsTest, AFourMegabyteTypeFileIsOneShortLine) {
   testing::TempDir dir;
   testing::WriteFile(dir.path() / "socket2.type", std::vector<uint8_t>(4 << 20, 'x'));
