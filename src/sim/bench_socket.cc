@@ -171,11 +171,9 @@ Status BenchSocket::CellTook(int32_t address) {
     }
     image_ = std::move(*created);
   }
-  // A shorter image grows only to this byte; the chip's bytes between are erased.
-  const int64_t from = std::min<int64_t>(image_.size(), at);
-  std::vector<uint8_t> bytes(static_cast<size_t>(at - from), Chip::kErased);
-  bytes.push_back(value);
-  if (Status written = image_.WriteAt(from, bytes); !written) {
+  // A shorter image grows only to this byte, the chip's bytes between erased, even where
+  // another process cut it short after it was opened.
+  if (Status written = image_.WriteFilledAt(at, {&value, 1}, Chip::kErased); !written) {
     unsaved_ = true;
     return written;
   }
@@ -199,20 +197,10 @@ int BenchSocket::CellTookFromSignal(int32_t address) noexcept {
   if (!image_.is_open()) {
     if (const int error = image_.OpenOrCreateFromSignal(file_->c_str())) return failed(error);
   }
-  // A shorter image grows only to this byte, block by block from erased bytes at hand.
-  static constexpr std::array<uint8_t, 512> kErasedBlock = [] {
-    std::array<uint8_t, 512> block{};
-    block.fill(Chip::kErased);
-    return block;
-  }();
-  for (int64_t from = std::min<int64_t>(image_.size(), at); from < at;) {
-    const auto n = static_cast<size_t>(std::min<int64_t>(at - from, kErasedBlock.size()));
-    if (const int error = image_.WriteAtFromSignal(from, {kErasedBlock.data(), n})) {
-      return failed(error);
-    }
-    from += static_cast<int64_t>(n);
+  // A shorter image grows only to this byte, as above.
+  if (const int error = image_.WriteFilledAtFromSignal(at, {&value, 1}, Chip::kErased)) {
+    return failed(error);
   }
-  if (const int error = image_.WriteAtFromSignal(at, {&value, 1})) return failed(error);
   written_ = true;
   return 0;
 }

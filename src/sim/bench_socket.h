@@ -6,7 +6,8 @@
 // image is a blank chip). Only the chip's bytes of the image are read, and each byte that
 // takes a program pulse is written into the image at its offset at once: whatever ends the
 // program, the image holds what the chip holds, and its length, tail and sparseness stay (a
-// shorter image grows only to hold a programmed byte). An image without any write
+// shorter image grows only to hold a programmed byte, with erased bytes up to it, also when
+// another process cut it short in the middle of a write). An image without any write
 // permission bit is a master: its cells never change.
 #pragma once
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -87,6 +89,28 @@ int ByteFile::WriteAtFromSignal(int64_t offset, std::span<const uint8_t> bytes) 
   const int64_t end = offset + static_cast<int64_t>(bytes.size());
   if (end > size_) size_ = end;
   return 0;
+}
+
+int ByteFile::WriteFilledAtFromSignal(int64_t offset, std::span<const uint8_t> bytes,
+                                      uint8_t fill) noexcept {
+  struct stat status {};
+  if (fstat(fd_, &status) != 0) return errno;
+  size_ = status.st_size;
+  // The gap block by block from fill bytes at hand.
+  std::array<uint8_t, 512> block;
+  block.fill(fill);
+  for (int64_t from = size_; from < offset;) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(offset - from, block.size()));
+    if (const int error = WriteAtFromSignal(from, {block.data(), n})) return error;
+    from += static_cast<int64_t>(n);
+  }
+  return WriteAtFromSignal(offset, bytes);
+}
+
+Status ByteFile::WriteFilledAt(int64_t offset, std::span<const uint8_t> bytes, uint8_t fill) {
+  const int error = WriteFilledAtFromSignal(offset, bytes, fill);
+  if (error != 0) return Failure::FromErrno(path_ + ": cannot write", error);
+  return Success();
 }
 
 ByteFile::~ByteFile() {

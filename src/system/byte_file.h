@@ -35,7 +35,7 @@ class ByteFile {
 
   bool is_open() const { return fd_ >= 0; }
   bool writable() const { return writable_; }
-  // The permission bits and the length of the open file.
+  // The permission bits and the length of the open file, as this process last saw them.
   std::filesystem::perms permissions() const { return permissions_; }
   int64_t size() const { return size_; }
 
@@ -43,10 +43,16 @@ class ByteFile {
   Result<size_t> ReadAt(int64_t offset, std::span<uint8_t> block);
   // Writes `bytes` at `offset`, all of them or a failure.
   Status WriteAt(int64_t offset, std::span<const uint8_t> bytes);
+  // Writes `bytes` at `offset` as WriteAt does, and where the file ends before `offset`
+  // first fills the gap with `fill` (the zeros of a hole are no erased chip). Its length is
+  // taken afresh, since another process may have cut it short since it was opened.
+  Status WriteFilledAt(int64_t offset, std::span<const uint8_t> bytes, uint8_t fill);
   // From a signal handler, where nothing may be allocated: OpenOrCreate into this closed
-  // file, and WriteAt. Each gives 0, or the error number of the failure.
+  // file, WriteAt and WriteFilledAt. Each gives 0, or the error number of the failure.
   int OpenOrCreateFromSignal(const char* path) noexcept;
   int WriteAtFromSignal(int64_t offset, std::span<const uint8_t> bytes) noexcept;
+  int WriteFilledAtFromSignal(int64_t offset, std::span<const uint8_t> bytes,
+                              uint8_t fill) noexcept;
   void Close();
 
  private:

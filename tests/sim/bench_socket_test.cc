@@ -6,11 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sim/bench_socket.h"
+#include "sim/chip_table.h"
 #include "sim/fault_report.h"
 #include "testing/temp_dir.h"
 #include "testing/test_machine.h"
@@ -149,6 +153,56 @@ TEST_F(BenchSocketTest, AHugeSparseImageIsReadAndWrittenOnlyInTheChipsBytesAndSt
   in.seekg(0x1234);
   EXPECT_EQ(in.get(), 0x5A);
   EXPECT_TRUE(m.card.faults().empty());
+}
+
+// Another process cuts the image short between two programmed bytes: the image grows again
+// from where it now ends, erased up to the next byte, not with the zeros of a hole.
+TEST(BenchSocketShrinkTest, AnImageCutShortInTheMiddleOfAWriteGrowsWithErasedBytes) {
+  const ChipType* part = FindChip("2764");
+  ASSERT_NE(part, nullptr);
+  struct Case {
+    std::string what;
+    int64_t cut_to;
+    bool from_signal;
+  };
+  const std::vector<Case> cases{
+      {"emptied", 0, false},          {"emptied, at a signal", 0, true},
+      {"cut to 0x20", 0x20, false},   {"cut to 0x20, at a signal", 0x20, true},
+      {"cut to 0x101", 0x101, false}, {"cut to 0x101, at a signal", 0x101, true},
+  };
+  // Bytes programmed before the cut, and the one after it.
+  const std::vector<std::pair<int32_t, uint8_t>> before{{0x10, 0x00}, {0x11, 0x5A}, {0x40, 0x12}};
+  constexpr int32_t kAfter = 0x1800;
+  constexpr uint8_t kAfterValue = 0x3C;
+  for (const Case& test : cases) {
+    testing::TempDir dir;
+    const std::filesystem::path image = dir.path() / "socket1.bin";
+    std::vector<uint8_t> expected(0x200, 0xFF);
+    WriteFile(image, expected);
+    BenchSocket socket(1, image, 0);
+    ASSERT_TRUE(socket.Take(part).ok()) << test.what;
+    const auto program = [&](int32_t address, uint8_t value) {
+      socket.chip()->SetCell(address, value);
+      if (test.from_signal) {
+        EXPECT_EQ(socket.CellTookFromSignal(address), 0) << test.what;
+      } else {
+        EXPECT_TRUE(socket.CellTook(address).ok()) << test.what;
+      }
+    };
+    for (const auto& [address, value] : before) {
+      program(address, value);
+      expected[static_cast<size_t>(address)] = value;
+    }
+    ASSERT_EQ(ReadFile(image), expected) << test.what;
+    std::filesystem::resize_file(image, static_cast<uintmax_t>(test.cut_to));
+    program(kAfter, kAfterValue);
+    expected.resize(static_cast<size_t>(test.cut_to));
+    expected.resize(kAfter, 0xFF);
+    expected.push_back(kAfterValue);
+    EXPECT_EQ(ReadFile(image), expected) << test.what;
+    EXPECT_TRUE(socket.written()) << test.what;
+    EXPECT_FALSE(socket.unsaved()) << test.what;
+  }
 }
 
 TEST_F(BenchSocketTest, InMemorySocketsKeepTheirChipsForTheRun) {
