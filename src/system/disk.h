@@ -65,13 +65,13 @@ class Disk {
   virtual Result<size_t> Read(File file, std::span<uint8_t> block) = 0;
 
   // A new, empty file beside `name` (its symbolic links followed) with the permissions, the
-  // owner and the group of the file it replaces, or those of a new file. Where a new file
-  // cannot be the same file (the target has several links, its owner or group cannot be
-  // given to a new file, its folder may not be written or is sticky and not the process's
-  // own), the target itself, opened for writing over in place and unchanged so far. A
-  // read-only file (no write permission bit, whoever runs the program), an existing file
-  // the process may not write, a directory, a device or a pseudo file system's file is
-  // refused.
+  // owner and the group, the access ACL and the user attributes (user.*) of the file it
+  // replaces, or those of a new file. Where a new file cannot be the same file (the target
+  // has several links, its owner, group, ACL or an attribute cannot be given to a new file,
+  // its folder may not be written or is sticky and not the process's own), the target itself,
+  // opened for writing over in place and unchanged so far. A read-only file (no write permission
+  // bit, whoever runs the program), an existing file the process may not write, a directory, a
+  // device or a pseudo file system's file is refused.
   virtual Result<Replacement> CreateReplacement(const std::string& name) = 0;
   // The existing plain file `target` (its symbolic links followed already), opened for
   // writing over in place and unchanged so far, as CreateReplacement gives it where a new

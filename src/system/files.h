@@ -21,9 +21,9 @@ Result<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 // it, so a failure leaves the old file whole; where a new file could not be the same file
 // (links, owner, folder), the target is written in place, its space reserved first. A
 // symbolic link is followed and its target replaced; the replaced file's permissions, owner
-// and group are kept (a new file gets 0666 less the umask); a read-only file (read_only.h)
-// or one the process may not write is refused, not replaced. A failure's message begins
-// with `path`.
+// and group, access ACL and user attributes are kept (a new file gets 0666 less the umask); a
+// read-only file (read_only.h) or one the process may not write is refused, not replaced. A
+// failure's message begins with `path`.
 Status ReplaceWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace kavor

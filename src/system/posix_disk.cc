@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "system/path_text.h"
 #include "system/read_only.h"
@@ -143,7 +146,7 @@ std::optional<Failure> NotAPlainFile(const std::string& path, mode_t mode, DiskS
 // Whether a new file renamed over the existing `target` can be what it was: one link, and a
 // folder in which this process may make a file and rename it over the target (a sticky
 // folder lets only the owner of the file or of the folder do that). Whether its owner and
-// group can be kept is found out by giving them to the new file.
+// group, its ACL and its attributes can be kept is found out by giving them to the new file.
 bool RenameKeepsTheFile(const std::string& target, const struct stat& status) {
   if (status.st_nlink != 1) return false;
   const std::string folder = FolderOf(target);
@@ -155,14 +158,79 @@ bool RenameKeepsTheFile(const std::string& target, const struct stat& status) {
   return !sticky || status.st_uid == self || folder_status.st_uid == self;
 }
 
-// A new file beside `target` with the owner and group of `existing` (when given) and `mode`.
+// The attribute that holds a file's access ACL, which the permission bits alone do not tell.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// Whether an extended attribute is part of what the file is to its users, and goes with its
+// bytes to the new file: its access ACL and the user's own attributes (user.*). The others are
+// the system's (a security label, a capability) and are the new file's own.
+bool IsKeptAttribute(std::string_view name) {
+  return name == kAccessAcl || name.starts_with("user.");
+}
+
+// The value of `name` on `path`; none, with errno set, where it cannot be read.
+std::optional<std::vector<char>> AttributeOf(const std::string& path, const char* name) {
+  for (;;) {
+    const ssize_t size = getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> value(static_cast<size_t>(size));
+    const ssize_t got = getxattr(path.c_str(), name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew meanwhile, and is asked again
+  }
+}
+
+// Gives the new file `fd` the access ACL and the user attributes of `target`, and takes away
+// an access ACL the target has not (a folder's default ACL gives every new file one). False,
+// with errno set, where one cannot be read or given (EPERM, ENOTSUP): the new file would not
+// be the same file.
+bool CopyKeptAttributes(const std::string& target, int fd) {
+  std::vector<char> names;
+  for (;;) {
+    const ssize_t size = listxattr(target.c_str(), nullptr, 0);
+    // A file system without extended attributes gives the new file none either.
+    if (size < 0) return errno == ENOTSUP;
+    names.resize(static_cast<size_t>(size));
+    const ssize_t got = listxattr(target.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return false;
+  }
+  bool has_acl = false;
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.data() + at;
+    at += std::char_traits<char>::length(name) + 1;
+    if (!IsKeptAttribute(name)) continue;
+    has_acl = has_acl || std::string_view(name) == kAccessAcl;
+    const std::optional<std::vector<char>> value = AttributeOf(target, name);
+    if (!value) {
+      if (errno == ENODATA) continue;  // removed since the list was made
+      return false;
+    }
+    if (fsetxattr(fd, name, value->data(), value->size(), 0) != 0) return false;
+  }
+  if (!has_acl && fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    return false;
+  }
+  return true;
+}
+
+// A new file beside `target` with the owner and group of `existing` (when given), its access
+// ACL and user attributes, and `mode`.
 Result<Disk::Replacement> NewFileBeside(const std::string& target, const struct stat* existing,
                                         mode_t mode) {
   std::string temporary = FolderOf(target) + "/.kavor-XXXXXX";
   const int fd = CreateTemporaryFile(temporary);
   if (fd < 0) return DiskFailure(DiskStep::kCreate, errno);
-  // The owner first: a change of owner clears the set-user and set-group bits.
-  const bool made = (existing == nullptr || fchown(fd, existing->st_uid, existing->st_gid) == 0) &&
+  // The owner first: a change of owner clears the set-user and set-group bits. The mode
+  // last: it sets the ACL's mask to the group bits, as the target's are.
+  const bool made = (existing == nullptr || (fchown(fd, existing->st_uid, existing->st_gid) == 0 &&
+                                             CopyKeptAttributes(target, fd))) &&
                     fchmod(fd, mode) == 0;
   if (!made) {
     const Failure failure = DiskFailure(DiskStep::kCreate, errno);
@@ -254,7 +322,8 @@ Result<Disk::Replacement> PosixDisk::CreateReplacement(const std::string& name) 
   if (access(target->c_str(), W_OK) != 0) return DiskFailure(DiskStep::kWrite, errno);
   if (RenameKeepsTheFile(*target, status)) {
     Result<Replacement> beside = NewFileBeside(*target, &status, status.st_mode & 07777);
-    // A new file that cannot be made or cannot keep the owner: the file is written in place.
+    // A new file that cannot be made or cannot keep the owner, the ACL or an attribute: the
+    // file is written in place.
     if (beside) return beside;
   }
   return InPlace(*target);
