@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "system/partly_written.h"
+
 namespace kavor {
 
 Status FileReplacement::Begin(const std::string& name, int64_t size) {
@@ -24,7 +26,7 @@ Status FileReplacement::Begin(const std::string& name, int64_t size) {
 
 Status FileReplacement::Write(std::span<const uint8_t> block) {
   if (!open_) return DiskFailure(DiskStep::kWrite, EBADF);
-  changed_ = replacement_->in_place();
+  if (replacement_->in_place()) MarkChanged();
   const Result<size_t> stored = disk_.Write(replacement_->file, block);
   if (!stored) return Abandon(stored.failure());
   written_ += static_cast<int64_t>(*stored);
@@ -35,7 +37,7 @@ Status FileReplacement::Write(std::span<const uint8_t> block) {
 Status FileReplacement::Commit() {
   if (!open_) return DiskFailure(DiskStep::kWrite, EBADF);
   if (replacement_->in_place()) {
-    changed_ = true;  // an old file longer than the new one loses its end
+    MarkChanged();  // an old file longer than the new one loses its end
     if (Status cut = disk_.Truncate(replacement_->file, written_); !cut) {
       return Abandon(cut.failure());
     }
@@ -51,6 +53,7 @@ Status FileReplacement::Commit() {
     return Abandon(renamed.failure());
   }
   replacement_.reset();
+  ForgetPartlyWritten();
   return Success();
 }
 
@@ -79,13 +82,13 @@ Status FileReplacement::Copy(Disk::File source, Disk::File target) {
     const Result<size_t> got = disk_.Read(source, block);
     if (!got) return got.failure();
     if (*got == 0) return DiskFailure(DiskStep::kRead, EIO);  // the new file is cut short
-    changed_ = true;
+    MarkChanged();
     const Result<size_t> stored = disk_.Write(target, std::span(block).first(*got));
     if (!stored) return stored.failure();
     if (*stored < *got) return DiskFailure(DiskStep::kWrite, ENOSPC);
     copied += static_cast<int64_t>(*stored);
   }
-  changed_ = true;  // an old file longer than the new one loses its end
+  MarkChanged();  // an old file longer than the new one loses its end
   if (Status cut = disk_.Truncate(target, written_); !cut) return cut;
   return disk_.Flush(target);
 }
@@ -96,7 +99,13 @@ Status FileReplacement::Abandon(Failure failure) {
   return failure;
 }
 
+void FileReplacement::MarkChanged() {
+  if (!changed_) KeepPartlyWritten(replacement_->target);
+  changed_ = true;
+}
+
 void FileReplacement::Abandon() {
+  ForgetPartlyWritten();
   if (!replacement_) return;
   // What the close of a file that is thrown away says does not matter.
   if (open_) (void)disk_.Close(replacement_->file);

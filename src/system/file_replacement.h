@@ -47,6 +47,9 @@ class FileReplacement {
   // The bytes of `source` from its start into `target` from its start, then `target` cut to
   // them and flushed.
   Status Copy(Disk::File source, Disk::File target);
+  // The target written in place is no longer as it was: a failure says "partly written",
+  // and so does an end of the program until the write in place ends (partly_written.h).
+  void MarkChanged();
 
   Disk& disk_;
   std::optional<Disk::Replacement> replacement_;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "system/end_signals.h"
+#include "system/partly_written.h"
 #include "system/temporary_file.h"
 
 namespace kavor {
@@ -21,11 +22,13 @@ void RestoreTerminal() {
 
 void EndBySignal(int signal_number) {
   RestoreTerminal();
+  TellPartlyWritten();  // on the terminal given back, where it stays
   EndByDefaultAction(signal_number);
 }
 
 [[noreturn]] void EndByUncaughtException() {
   RestoreTerminal();
+  TellPartlyWritten();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }

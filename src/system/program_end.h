@@ -1,8 +1,9 @@
 // The ways a program ends other than by its own quit, in one place: an end signal (see
 // system/end_signals.h) and an uncaught exception. Each removes the temporary file a save
 // cut short leaves (system/temporary_file.h), runs the terminal restorer the terminal console
-// registers, and then ends as the signal or the failure would have. (The card is put idle
-// before that by the card idle guard, whose handlers run first and chain to these.)
+// registers, says which file a save in place leaves partly written, if any
+// (system/partly_written.h), and then ends as the signal or the failure would have. (The card is
+// put idle before that by the card idle guard, whose handlers run first and chain to these.)
 #pragma once
 
 namespace kavor {
