@@ -11,15 +11,45 @@ namespace kavor {
 namespace {
 
 constexpr int kNameRow = 20;
+// The characters of a name that are used: the line takes no more.
+constexpr size_t kNameLength = decltype(GlobalState::FileName)::kCapacity;
 // A message stays on its row: it never reaches the last column, where the cursor would wrap.
 constexpr size_t kMessageWidth = 79;
+
+// The console's line entry, but a character past the name's room is not echoed and rings the
+// bell, so that the name on the screen is the name used.
+std::string ReadName(Context& c) {
+  Screen& screen = c.screen();
+  std::string name;
+  for (;;) {
+    const uint8_t key = c.console.ReadKey();
+    if (key == 0) {
+      c.console.ReadKey();  // the scan code of a key without a character
+    } else if (key == Console::kEnter) {
+      screen.NewLine();
+      return name;
+    } else if (key == Console::kBackspace) {
+      if (!name.empty()) {
+        name.pop_back();
+        screen.Write("\b \b");
+      }
+    } else if (key >= ' ') {
+      if (name.size() < kNameLength) {
+        name.push_back(static_cast<char>(key));
+        screen.Put(key);
+      } else {
+        screen.Put(Screen::kBell);
+      }
+    }
+  }
+}
 
 }  // namespace
 
 bool AskFileName(Context& c, std::string_view prompt) {
   c.screen().GotoXY(kLineStart, kNameRow);
   c.screen().Write(prompt);
-  c.state.FileName = c.console.ReadLine();
+  c.state.FileName = ReadName(c);
   return !c.state.FileName.empty();
 }
 

@@ -10,8 +10,9 @@
 
 namespace kavor {
 
-// Writes `prompt` at (1, 20) and reads the typed name into FileName (its first 20
-// characters). False when the name is empty.
+// Writes `prompt` at (1, 20) and reads the typed name into FileName: the line takes 20
+// characters, the name's room, and rings the bell at each further one, which it does not
+// echo. False when the name is empty.
 bool AskFileName(Context& c, std::string_view prompt);
 
 // A buffer address typed at (column, row), the rest of the row cleared first; a value above

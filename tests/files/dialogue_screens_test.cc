@@ -131,6 +131,39 @@ TEST_F(DialogueScreensTest, EveryPathShowsItsRowsInTheMenusColours) {
   }
 }
 
+// The name's line takes the 20 characters that are used and no more: each further one rings
+// the bell and is not shown, so that the name on the screen is the file opened.
+TEST_F(DialogueScreensTest, TheNameLineTakes20CharactersAndRingsAtEachFurtherOne) {
+  const std::string twenty = "abcdefghijklmnopqrst";
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string name;
+    int bells;
+  } cases[] = {
+      {"20 characters", twenty, twenty, 0},
+      {"21 characters", twenty + "u", twenty, 1},
+      {"25 characters", twenty + "uvwxy", twenty, 5},
+      {"one taken back, two more", twenty + "\bXY", twenty.substr(0, 19) + "X", 1},
+      {"a key without a character when full", twenty + std::string("\0\x47", 2), twenty, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    testing::WriteFile(File(k.name), {1});  // found: the load asks its address, no bell
+    using Dialogue = void (*)(Context&);
+    for (const auto& [dialogue, prompt] :
+         {std::pair<Dialogue, std::string>{LoadFile, "Rusult:  Input disk filename="},
+          std::pair<Dialogue, std::string>{SaveFile, "Rusult:  Output disk filename="}}) {
+      DialogueMachine d;
+      d.console.Type(k.typed + "\r");
+      EXPECT_THROW(dialogue(d.context), ScriptEnd);
+      EXPECT_EQ(d.Row(20), Padded(prompt + k.name));
+      EXPECT_EQ(d.state().FileName, k.name);
+      EXPECT_EQ(d.Bells(), k.bells);
+    }
+  }
+}
+
 }  // namespace KAVOR_UNITY_ID
 }  // namespace
 }  // namespace kavor
