@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,13 +54,6 @@ class OpenFile {
   bool open_ = true;
 };
 
-// The size as FormatHex shows it: a length past 32 bits is brought into FormatHex's range
-// by whole 20000h steps, which FormatHex drops again.
-int32_t ShownSize(int64_t size) {
-  if (size <= std::numeric_limits<int32_t>::max()) return static_cast<int32_t>(size);
-  return static_cast<int32_t>(size % kBufferSize + 2 * kBufferSize);
-}
-
 // Every byte of the file, `size` of them, read in blocks of up to 8000h bytes through the
 // transfer area into a staging copy.
 Result<std::vector<uint8_t>> ReadBlocks(Context& c, Disk::File file, int32_t size) {
@@ -112,8 +104,13 @@ void LoadFile(Context& c) {
   OpenFile file(c.disk, *opened);
   const Result<int64_t> size = c.disk.Size(file.file());
   if (!size) return ShowMessageAndWait(c, kLoadSizeRow, size.message());
-  screen.GotoXY(kLineStart, kLoadSizeRow);
-  screen.WriteLine("         file size = " + FormatHex(ShownSize(*size)) + " bytes....");
+  // FormatHex shows a size up to the buffer's; past it, the size line would show another
+  // size (it wraps at 20000h), and only the refusal is shown.
+  if (*size <= kBufferSize) {
+    screen.GotoXY(kLineStart, kLoadSizeRow);
+    screen.WriteLine("         file size = " + FormatHex(static_cast<int32_t>(*size)) +
+                     " bytes....");
+  }
   if (*size > kBufferSize - s.BufferStart) {
     return ShowMessageAndWait(c, kLoadAfterSizeRow, "file size too long");
   }

@@ -62,8 +62,11 @@ TEST_F(LoadFileTest, SizesThatFitLoadAndThoseThatDoNotAreRefusedUntouched) {
     fresh.Run(LoadFile, "f.bin\r" + k.start + "\r ");
     const std::string what = std::to_string(k.size) + " at " + k.start;
     EXPECT_EQ(fresh.state().BufferStart, k.at) << what;
-    EXPECT_EQ(fresh.At(1, 22, 36),
-              "         file size = " + FormatHex(static_cast<int32_t>(k.size)) + " bytes....")
+    // A size past the buffer's, which FormatHex cannot show, has no size line.
+    EXPECT_EQ(fresh.Row(22),
+              Padded(k.size <= 0x20000 ? "         file size = " +
+                                             FormatHex(static_cast<int32_t>(k.size)) + " bytes...."
+                                       : ""))
         << what;
     if (k.fits) {
       EXPECT_EQ(fresh.Buffer(k.at, static_cast<int32_t>(k.size)), bytes) << what;
@@ -75,6 +78,27 @@ TEST_F(LoadFileTest, SizesThatFitLoadAndThoseThatDoNotAreRefusedUntouched) {
       EXPECT_TRUE(fresh.BufferUntouched()) << what;
       EXPECT_EQ(fresh.Row(24), Padded("")) << what;
     }
+  }
+}
+
+// Files far larger than the buffer, made sparse: the refusal alone, with no size line that
+// would show another size (FormatHex wraps at 20000h: 5 GiB would show as blanks).
+TEST_F(LoadFileTest, ASizePastTheBuffersIsRefusedWithoutASizeLine) {
+  constexpr uintmax_t kGiB = uintmax_t{1} << 30;
+  for (const uintmax_t size : {uintmax_t{0x20001}, uintmax_t{0x40000}, uintmax_t{0x7FFFFFFF},
+                               uintmax_t{0x80000000}, 5 * kGiB, 5 * kGiB + 11}) {
+    SCOPED_TRACE(size);
+    testing::WriteFile(File("big.bin"), {});
+    std::filesystem::resize_file(File("big.bin"), size);
+    DialogueMachine fresh;
+    fresh.Run(LoadFile, "big.bin\r\r ");
+    EXPECT_EQ(fresh.Row(22), Padded(""));
+    EXPECT_EQ(fresh.Row(23), Padded("        ** file size too long **"));
+    EXPECT_EQ(fresh.Bells(), 1);
+    EXPECT_EQ(fresh.Row(24), Padded(""));
+    EXPECT_TRUE(fresh.BufferUntouched());
+    EXPECT_EQ(fresh.state().CheckSum, 0x1234);
+    EXPECT_TRUE(fresh.disk.reads().empty()) << "nothing read";
   }
 }
 
