@@ -15,16 +15,15 @@
 // than a tenth of its length, wall over asked at most 1.02, no pulse short. On the bench's
 // clock: CPU over wall at most 0.10 and wall over asked at most 1.02.
 //
-// With --realtime the process first locks its memory and takes a real-time priority (needs
-// root or CAP_SYS_NICE and CAP_IPC_LOCK), as the program on hardware could before dropping
-// its privileges, to see how much of the pulse error is the scheduler's; the counter realtime
-// says whether the write ran under the policy. With --load each benchmark runs beside a busy
-// thread spinning at the normal policy on every core but one (the counter load counts them),
+// With --realtime the process first takes the real-time policy and the memory lock as the
+// programs on the card do (hardware/real_time.h: SCHED_FIFO at their priority, for root or
+// with CAP_SYS_NICE), to see how much of the pulse error is the scheduler's; the counters
+// realtime and memory_locked say what the write ran with. With --load each benchmark runs beside a
+// busy thread spinning at the normal policy on every core but one (the counter load counts them),
 // as on a machine busy with a build. scripts/bench-pulses runs the four settings.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <time.h>
 
 #include <algorithm>
@@ -40,6 +39,7 @@
 
 #include "card/registers.h"
 #include "hardware/real_clock.h"
+#include "hardware/real_time.h"
 #include "ops/write.h"
 #include "sim/bench_clock.h"
 #include "testing/tallying_clock.h"
@@ -57,6 +57,7 @@ constexpr uint16_t kLatchB = kCardBase + kControlBOffset;
 constexpr uint16_t kLatchC = kCardBase + kControlCOffset;
 
 bool load_asked = false;  // --load
+RealTimeGrant real_time;  // what --realtime was granted
 
 // How much longer than asked each pulse of a 27256 run lasted: from all chip enables low to
 // their going high again, after the data drive went on. A cycle after a data write is a trial
@@ -231,6 +232,7 @@ void TimeWrites(benchmark::State& state, Clock& clock, const std::function<int64
   state.counters["cpu_over_wall"] = cpu_over_wall;
   state.counters["asked_s"] = asked_s / static_cast<double>(state.iterations());
   state.counters["realtime"] = realtime ? 1 : 0;
+  state.counters["memory_locked"] = real_time.memory_locked ? 1 : 0;
   state.counters["load"] = load_threads;
   if (pulse_errors) {
     auto us = [](int64_t ns) { return static_cast<double>(ns) / 1e3; };
@@ -285,18 +287,6 @@ void BM_Write27256FastBenchClock(benchmark::State& state) {
 }
 BENCHMARK(BM_Write27256FastBenchClock)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
-// Memory locked and a real-time priority, where the system grants them.
-void TakeRealTime() {
-  if (mlockall(MCL_CURRENT | MCL_FUTURE) != 0) {
-    std::fprintf(stderr, "mlockall: %s\n", std::strerror(errno));
-  }
-  sched_param param{};
-  param.sched_priority = sched_get_priority_max(SCHED_FIFO) - 1;
-  if (sched_setscheduler(0, SCHED_FIFO, &param) != 0) {
-    std::fprintf(stderr, "SCHED_FIFO: %s\n", std::strerror(errno));
-  }
-}
-
 }  // namespace
 }  // namespace kavor
 
@@ -304,7 +294,8 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--realtime") == 0) {
-      kavor::TakeRealTime();
+      kavor::real_time = kavor::TakeRealTime(kavor::kProgramPriority);
+      if (!kavor::real_time.scheduled) std::fprintf(stderr, "--realtime: SCHED_FIFO refused\n");
     } else if (std::strcmp(argv[i], "--load") == 0) {
       kavor::load_asked = true;
     } else {
