@@ -196,8 +196,10 @@ TEST_F(SaveFailureTest, AFileWithoutWritePermissionBitsIsRefusedWhoeverSaves) {
     fs::permissions(File("old.bin"), mode);
     DialogueMachine fresh;
     fresh.Run(SaveFile, "old.bin\r\r\r ");
-    ExpectFailed(fresh, 23, "        ** cannot write: Permission denied **");
     EXPECT_EQ(fs::status(File("old.bin")).permissions(), mode);
+    // The check reads the old file back: an ordinary user needs the owner's read bit for it.
+    fs::permissions(File("old.bin"), fs::perms::owner_read, fs::perm_options::add);
+    ExpectFailed(fresh, 23, "        ** cannot write: Permission denied **");
   }
 }
 
