@@ -76,13 +76,23 @@ bench: deps-test build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	for b in $(BUILD)/bench_*; do $$b; done
 
-# Installs the programs into $(PREFIX)/bin, their manual pages into $(PREFIX)/share/man/man1
-# and the README and the licence into $(PREFIX)/share/doc/kavor (DESTDIR honoured). The build
-# is configured for that prefix, so that --help names the installed README.
-install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake --install $(BUILD)
+# Installs what make build built: the programs into $(PREFIX)/bin, their manual pages into
+# $(PREFIX)/share/man/man1 and the README and the licence into $(PREFIX)/share/doc/kavor
+# (DESTDIR honoured), where --help finds the README from wherever the program is installed.
+# Run as a user, it builds first; as root (sudo make install) it neither configures nor
+# compiles, so that nothing in the user's build tree becomes root's, and the list of the files
+# installed (install_manifest.txt) is given back to the build tree's owner.
+ROOT       := $(shell [ "$$(id -u)" = 0 ] && echo yes)
+
+install:
+ifneq ($(ROOT),yes)
+	$(MAKE) build
+endif
+	@[ -f $(BUILD)/cmake_install.cmake ] || \
+	  { echo "install: nothing built in $(BUILD): run make build first (as yourself)" >&2; exit 1; }
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+	@[ "$(ROOT)" != yes ] || [ ! -f $(BUILD)/install_manifest.txt ] || \
+	  chown "$$(stat -c %u:%g $(BUILD))" $(BUILD)/install_manifest.txt
 
 # The Debian package, from a build of its own for /usr without the tests: every program, the
 # manual pages, the README and the licence; its installation gives programmer, cardtest and

@@ -7,8 +7,9 @@ int main(int argc, char** argv) {
   using namespace kavor;
   app::HoldClosedStandardStreams();
   constexpr char kProgram[] = "kavor";
-  const cli::Parsed parsed = cli::ParseCommandLine(kProgram, app::ArgumentsOf(argc, argv), "",
-                                                   app::kVersion, std::cout, std::cerr);
+  const cli::Parsed parsed =
+      cli::ParseCommandLine(kProgram, app::ArgumentsOf(argc, argv), "", app::kVersion, std::cout,
+                            std::cerr, app::ReadmePath());
   if (!parsed.request) return app::EndCommand(kProgram, parsed.exit_code);
   const cli::Request& request = *parsed.request;
   if (request.command == cli::Command::kTypes) {

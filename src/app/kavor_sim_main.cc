@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
         break;
     }
   }
-  const cli::Parsed parsed = cli::ParseCommandLine(kProgram, commands, sim::BenchOptionsUsage(),
-                                                   app::kVersion, std::cout, std::cerr);
+  const cli::Parsed parsed =
+      cli::ParseCommandLine(kProgram, commands, sim::BenchOptionsUsage(), app::kVersion, std::cout,
+                            std::cerr, app::ReadmePath());
   if (!parsed.request) return app::EndCommand(kProgram, parsed.exit_code);
   const cli::Request& request = *parsed.request;
   if (request.command == cli::Command::kTypes) {

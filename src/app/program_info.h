@@ -15,10 +15,10 @@ namespace kavor::app {
 // The version of all the programs.
 inline constexpr char kVersion[] = "1.0.0";
 
-// The README as installed (PREFIX/share/doc/kavor/README.md), set by the build.
-#ifndef KAVOR_README
-#define KAVOR_README "README.md"
-#endif
+// The README that --help names: for a program of the build tree the source tree's, else the
+// installed one (PREFIX/share/doc/kavor/README.md of the installation the program is in).
+// The build configures the paths into the one unit that defines it (readme_path.cc).
+std::string ReadmePath();
 
 struct ProgramInfo {
   const char* name;       // as the program is called
@@ -49,10 +49,10 @@ inline std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv,
     text = info.usage + "\nOptions:\n" + info.options +
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n" +
-           (info.installed ? "\nThe manual page: man " + std::string(info.name) +
-                                 "\nThe keys, the options and the terminal it needs: " KAVOR_README
-                                 "\n"
-                           : std::string("\nWhat it is for: README.md of the source tree\n"));
+           (info.installed
+                ? "\nThe manual page: man " + std::string(info.name) +
+                      "\nThe keys, the options and the terminal it needs: " + ReadmePath() + "\n"
+                : std::string("\nWhat it is for: README.md of the source tree\n"));
   } else {
     text = std::string(info.name) + " (KAVOR EPROM programmer) " + kVersion + "\n";
   }

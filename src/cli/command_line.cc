@@ -7,10 +7,6 @@
 
 #include "reports/majority.h"
 
-#ifndef KAVOR_README
-#define KAVOR_README "README.md"
-#endif
-
 namespace kavor::cli {
 
 namespace {
@@ -26,7 +22,7 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
     {"write -t 2764A --range 1000-1FFF --offset=-F000 part.hex", ""},
 };
 
-std::string Examples(const std::string& program) {
+std::string Examples(const std::string& program, const std::string& readme) {
   std::string text = "Examples:\n";
   for (const auto& [command, meaning] : kExamples) {
     std::string line = "  " + program + " " + command;
@@ -42,8 +38,8 @@ std::string Examples(const std::string& program) {
          "a file malformed, empty, of the wrong size or with data outside the chip or the range;\n"
          "3 the card, a file's reading or writing, or the system failed.\n"
          "\nThe manual page: man " +
-         program +
-         "\nThe commands and the bench at length: " KAVOR_README " (\"The command line\").\n";
+         program + "\nThe commands and the bench at length: " + readme +
+         " (\"The command line\").\n";
 }
 
 // The options every chip command has.
@@ -127,7 +123,7 @@ std::optional<AddressRange> ParseAddressRange(const std::string& text) {
 
 Parsed ParseCommandLine(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& more_options, const std::string& version,
-                        std::ostream& out, std::ostream& err) {
+                        std::ostream& out, std::ostream& err, const std::string& readme) {
   Request r;
   std::string range, offset;
   CLI::App app(
@@ -136,7 +132,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
       program);
   app.require_subcommand(1);
   app.set_version_flag("--version", program + " (KAVOR EPROM programmer) " + version);
-  std::string footer = Examples(program);
+  std::string footer = Examples(program, readme);
   if (!more_options.empty())
     footer = "Bench options (before or after the command):\n" + more_options + "\n" + footer;
   app.footer(footer);

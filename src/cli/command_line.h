@@ -19,10 +19,12 @@ struct Parsed {
 };
 
 // `program` is the name the program is called by; `more_options` (one line per option) is
-// shown in --help after the program's own, for the bench options of kavor-sim.
+// shown in --help after the program's own, for the bench options of kavor-sim; `readme` is
+// the README that --help names.
 Parsed ParseCommandLine(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& more_options, const std::string& version,
-                        std::ostream& out, std::ostream& err);
+                        std::ostream& out, std::ostream& err,
+                        const std::string& readme = "README.md");
 
 // A hex number of at most eight digits, with an optional leading '-' when `signed_value`.
 std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value);
