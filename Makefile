@@ -105,17 +105,30 @@ deb: deps
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 
-# Gives the installed hardware programs the right to the I/O ports and to real-time scheduling
-# (for their pulse timing), once: a rebuilt binary in build/ would need it again, the
-# installed one keeps it until it is replaced.
+# Gives the installed hardware programs (programmer, cardtest, kavor) what the package gives
+# them, once: the right to the I/O ports and to real-time scheduling (for their pulse timing),
+# for the members of the group kavor alone (made if missing): owner root, group kavor, mode
+# 0750, then setcap (a chown would clear the capabilities). A rebuilt binary in build/ would
+# need it again, the installed one keeps it until it is replaced.
 SETCAP     := $(shell command -v setcap || ls /usr/sbin/setcap /sbin/setcap 2>/dev/null | head -n 1)
+ADDGROUP   := $(shell command -v addgroup >/dev/null 2>&1 && echo "addgroup --quiet --system" || \
+                echo "groupadd --system")
+HARDWARE   := programmer cardtest kavor
 
 install-caps:
 	@[ -n "$(SETCAP)" ] || \
 	  { echo "install-caps: setcap is missing (Debian package libcap2-bin)" >&2; exit 1; }
-	for p in programmer cardtest; do \
-	  if [ -f $(DESTDIR)$(PREFIX)/bin/$$p ]; then $(SUDO) $(SETCAP) cap_sys_rawio,cap_sys_nice+ep $(DESTDIR)$(PREFIX)/bin/$$p; fi; \
+	getent group kavor >/dev/null || $(SUDO) $(ADDGROUP) kavor
+	@for p in $(HARDWARE); do \
+	  f=$(DESTDIR)$(PREFIX)/bin/$$p; \
+	  if [ -f $$f ]; then \
+	    echo "$$f: root:kavor 0750, cap_sys_rawio,cap_sys_nice+ep"; \
+	    $(SUDO) chown root:kavor $$f && $(SUDO) chmod 0750 $$f && \
+	      $(SUDO) $(SETCAP) cap_sys_rawio,cap_sys_nice+ep $$f || exit 1; \
+	  else echo "install-caps: $$f is not installed (make install first)" >&2; exit 1; fi; \
 	done
+	@echo "install-caps: the members of the group kavor may now drive the card with $(HARDWARE);" \
+	  "others use the -sim programs. sudo adduser USER kavor lets a user in (from their next login)."
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
