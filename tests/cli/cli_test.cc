@@ -205,14 +205,6 @@ TEST(RepeatTest, FiveReadsKeepEachBitsMajorityAndListTheBitsThatChanged) {
             nlohmann::json::parse("[[291, 291], [4096, 4096], [8191, 8191]]"));
 }
 
-}  // namespace KAVOR_UNITY_ID
-}  // namespace
-}  // namespace kavor::cli
-
-namespace kavor::cli {
-namespace {
-namespace KAVOR_UNITY_ID {
-
 // However a run ends, kavor leaves the card idle in the order of the chip's family: the 2716
 // family the voltage first, every other family the chip enables first; latch B last.
 TEST(EndOfRunTest, TheCardIsLeftIdleInTheOrderOfTheChipsFamily) {
@@ -253,13 +245,19 @@ TEST(EndOfRunTest, TheCardIsLeftIdleInTheOrderOfTheChipsFamily) {
   }
 }
 
-}  // namespace KAVOR_UNITY_ID
-}  // namespace
-}  // namespace kavor::cli
-
-namespace kavor::cli {
-namespace {
-namespace KAVOR_UNITY_ID {
+// The report of `outcome` for the command line `line`, and whether the card's pulses had
+// real-time scheduling (none known on the bench).
+std::string ReportOf(const RunOutcome& outcome, const std::string& line,
+                     std::optional<bool> real_time = std::nullopt) {
+  const Parsed parsed = Parse(line);
+  EXPECT_TRUE(parsed.request) << line;
+  if (!parsed.request) return "";
+  std::ostringstream out, err;
+  std::istringstream answers;
+  Streams io{out, err, answers, false, "kavor", real_time};
+  Report(outcome, *parsed.request, io);
+  return out.str();
+}
 
 // The tray's prompt: Enter, or any answer but one that starts with q or Q, is the next gang.
 TEST(TrayTest, AnAnswerThatStartsWithQEitherCaseEndsTheTray) {
@@ -284,8 +282,6 @@ TEST(TrayTest, AnAnswerThatStartsWithQEitherCaseEndsTheTray) {
 
 // The JSON report lists at most kListedRanges ranges of a socket and counts the others.
 TEST(ReportTest, TheJsonListsTheFirstRangesAndCountsOnlyThoseLeftOut) {
-  const Parsed parsed = Parse("verify -t 2764 --json f.bin");
-  ASSERT_TRUE(parsed.request);
   for (const size_t ranges :
        {size_t{0}, size_t{1}, kListedRanges, kListedRanges + 1, kListedRanges + 5}) {
     SCOPED_TRACE(std::to_string(ranges) + " ranges");
@@ -298,11 +294,8 @@ TEST(ReportTest, TheJsonListsTheFirstRangesAndCountsOnlyThoseLeftOut) {
     for (size_t i = 0; i < ranges; ++i) {
       CountDifference(socket.comparison, static_cast<uint32_t>(2 * i), 0x00, 0xFF);
     }
-    std::ostringstream out, err;
-    std::istringstream answers;
-    Streams io{out, err, answers, false};
-    Report(outcome, *parsed.request, io);
-    const nlohmann::json report = nlohmann::json::parse(out.str());
+    const nlohmann::json report =
+        nlohmann::json::parse(ReportOf(outcome, "verify -t 2764 --json f.bin"));
     EXPECT_EQ(report["sockets"][0]["ranges"].size(), std::min(ranges, kListedRanges));
     EXPECT_EQ(report["sockets"][0]["more_ranges"],
               ranges > kListedRanges ? ranges - kListedRanges : 0);
@@ -340,14 +333,6 @@ TEST(StopTest, ASocketAStopCutShortIsNeitherCheckedNorOk) {
   }
 }
 
-}  // namespace KAVOR_UNITY_ID
-}  // namespace
-}  // namespace kavor::cli
-
-namespace kavor::cli {
-namespace {
-namespace KAVOR_UNITY_ID {
-
 // A write's report says when its pulses had no real-time scheduling, and what grants it; on
 // the bench (none known) and with the policy it says nothing of it. JSON tells it always.
 TEST(ReportTest, AWriteWithoutRealTimeSchedulingSaysItsPulsesWereBestEffort) {
@@ -363,33 +348,16 @@ TEST(ReportTest, AWriteWithoutRealTimeSchedulingSaysItsPulsesWereBestEffort) {
     outcome.type = "2764";
     outcome.range = {0, 0xF};
     outcome.program.emplace();
-    for (const char* flags : {"", " --json"}) {
-      const Parsed parsed = Parse(std::string("write -t 2764 f.bin") + flags);
-      ASSERT_TRUE(parsed.request);
-      std::ostringstream out, err;
-      std::istringstream answers;
-      Streams io{out, err, answers, false, "kavor", row.real_time};
-      Report(outcome, *parsed.request, io);
-      if (parsed.request->json) {
-        EXPECT_EQ(nlohmann::json::parse(out.str())["real_time"].dump(), row.json);
-      } else {
-        EXPECT_EQ(out.str().find("  pulse timing was best-effort: no real-time scheduling was "
-                                 "granted (run as root, or give kavor cap_sys_nice as make "
-                                 "install-caps and the package do)\n") != std::string::npos,
-                  row.said)
-            << out.str();
-      }
-    }
+    const std::string json = ReportOf(outcome, "write -t 2764 f.bin --json", row.real_time);
+    EXPECT_EQ(nlohmann::json::parse(json)["real_time"].dump(), row.json);
+    const std::string text = ReportOf(outcome, "write -t 2764 f.bin", row.real_time);
+    EXPECT_EQ(text.find("  pulse timing was best-effort: no real-time scheduling was granted (run "
+                        "as root, or give kavor cap_sys_nice as make install-caps and the "
+                        "package do)\n") != std::string::npos,
+              row.said)
+        << text;
   }
 }
-
-}  // namespace KAVOR_UNITY_ID
-}  // namespace
-}  // namespace kavor::cli
-
-namespace kavor::cli {
-namespace {
-namespace KAVOR_UNITY_ID {
 
 // A file with gaps gives fewer bytes than its range holds: the report says how many, the rest
 // being the blank chip's FFh; a file that gives them all, or none asked of it, says nothing.
@@ -402,22 +370,17 @@ TEST(ReportTest, AFileWithGapsIsToldHowManyBytesItGives) {
       {16, nullptr},
       {5, "  the file gives 5 of the range's 16 bytes; the others are FFh\n"},
   };
-  const Parsed parsed = Parse("verify -t 2764 --range 0-F f.hex");
-  ASSERT_TRUE(parsed.request);
   for (const auto& row : rows) {
     RunOutcome outcome;
     outcome.command = Command::kVerify;
     outcome.type = "2764";
     outcome.range = {0, 0xF};
     outcome.file_bytes = row.file_bytes;
-    std::ostringstream out, err;
-    std::istringstream answers;
-    Streams io{out, err, answers, false};
-    Report(outcome, *parsed.request, io);
+    const std::string text = ReportOf(outcome, "verify -t 2764 --range 0-F f.hex");
     if (row.line == nullptr) {
-      EXPECT_EQ(out.str().find("the file gives"), std::string::npos) << out.str();
+      EXPECT_EQ(text.find("the file gives"), std::string::npos) << text;
     } else {
-      EXPECT_NE(out.str().find(row.line), std::string::npos) << out.str();
+      EXPECT_NE(text.find(row.line), std::string::npos) << text;
     }
   }
 }
