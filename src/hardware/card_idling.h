@@ -30,4 +30,9 @@ struct CardIdling {
   }
 };
 
+// The idle writes of `order` through ports.OutFromSignal, safe in a signal handler.
+inline void WriteIdleFromSignal(Ports& ports, const IdleOrder& order) noexcept {
+  for (const PortWrite& write : order) ports.OutFromSignal(write.port, write.value);
+}
+
 }  // namespace kavor

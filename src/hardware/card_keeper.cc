@@ -13,9 +13,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "system/end_signals.h"
+#include "system/whole_transfer.h"
 
 namespace kavor {
 
@@ -57,14 +59,9 @@ int64_t NowMs() {
 }
 
 void Say(const char* line) {
-  size_t length = 0;
-  while (line[length] != '\0') ++length;
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = write(STDERR_FILENO, line + done, length - done);
-    if (n <= 0 && errno != EINTR) return;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
+  const size_t length = std::strlen(line);
+  WholeTransfer(length,
+                [&](size_t done) { return write(STDERR_FILENO, line + done, length - done); });
 }
 
 // What both processes know of each other; the shadow lives in a shared page.
@@ -79,11 +76,7 @@ struct Keeping {
   int link = -1;  // the keeper's end of the socket pair, or the program's
 
   bool VoltageOn() const { return idling->VoltageOn(shadow->latch_a.load()); }
-  void IdleCard() const {
-    for (const PortWrite& write : idling->OrderFor(shadow->latch_b.load())) {
-      ports->OutFromSignal(write.port, write.value);
-    }
-  }
+  void IdleCard() const { WriteIdleFromSignal(*ports, idling->OrderFor(shadow->latch_b.load())); }
 };
 
 // The keeper's side ---------------------------------------------------------------------
@@ -201,20 +194,22 @@ class KeptPorts final : public ShadowingPorts {
       if (changed == 0) break;
       if (changed < 0) {
         if (errno == EINTR) continue;
-        EndWithoutKeeper("is gone");
+        EndWithoutKeeper("is gone", false);
       }
-      if (WIFEXITED(status) || WIFSIGNALED(status)) EndWithoutKeeper("is gone");
+      if (WIFEXITED(status) || WIFSIGNALED(status)) EndWithoutKeeper("is gone", false);
       if (WIFSTOPPED(status)) keeper_stopped_ = true;
       if (WIFCONTINUED(status)) keeper_stopped_ = false;
     }
-    if (keeper_stopped_) EndWithoutKeeper("is stopped");
+    if (keeper_stopped_) EndWithoutKeeper("is stopped", true);
   }
 
-  [[noreturn]] void EndWithoutKeeper(const char* what) {
+  // A stopped keeper, still this process's unreaped child, is killed so that it never wakes
+  // to act; one that is gone is not: its pid may be another process's by now.
+  [[noreturn]] void EndWithoutKeeper(const char* what, bool kill_keeper) {
     BlockEverySignal();
     ShadowingPorts::IdleFromSignal();
     RestoreTerminal(k_.terminal);
-    kill(k_.keeper, SIGKILL);
+    if (kill_keeper) kill(k_.keeper, SIGKILL);
     char line[256];
     std::snprintf(line, sizeof line,
                   "%s: the card's keeper (%s, pid %d) %s: the card is left idle and the program "

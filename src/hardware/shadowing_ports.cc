@@ -39,8 +39,7 @@ void ShadowingPorts::OutFromSignal(uint16_t port, uint8_t value) noexcept {
 }
 
 void ShadowingPorts::IdleFromSignal() noexcept {
-  const IdleOrder& order = idling_.OrderFor(shadow_.latch_b.load());
-  for (const PortWrite& write : order) OutFromSignal(write.port, write.value);
+  WriteIdleFromSignal(*this, idling_.OrderFor(shadow_.latch_b.load()));
 }
 
 }  // namespace kavor
