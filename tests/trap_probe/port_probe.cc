@@ -7,22 +7,26 @@
 //                     system call directly followed by an OUT to 394h: the signal arrives
 //                     with the instruction pointer at the OUT, and is still the program's;
 //   port-probe held   says its pid, forks, and writes 01h, 02h, 03h to 392h; the child waits
-//                     until its parent is in a tracer stop, then writes 2Fh to 394h and C3h
-//                     to 396h and says "child served"; the parent then waits for it;
+//                     until its parent has begun the third write and is in a tracer stop
+//                     (the stops of the first two are served ones), then writes 2Fh to 394h
+//                     and C3h to 396h and says "child served"; the parent then waits for it;
 //   port-probe fds    writes 11h to 392h and says where each descriptor above 2 leads;
 //   port-probe rax    reads 390h with RAX holding a pattern and says RAX after it: an IN
 //                     changes AL alone.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/io.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <string>
 
 namespace {
@@ -85,16 +89,24 @@ int main(int argc, char** argv) {
     std::printf("%d\n", getpid());
     std::fflush(stdout);
     const pid_t parent = getpid();
+    // Set by the parent once its first two writes are done, in a page both processes share.
+    void* page = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return 4;
+    auto* at_third = new (page) std::atomic<int>(0);
     const pid_t child = fork();
     if (child < 0) return 4;
     if (child == 0) {
-      while (StateOf(parent) != 't') usleep(1000);
+      while (at_third->load() == 0 || StateOf(parent) != 't') usleep(1000);
       outb(0x2F, 0x394);
       outb(0xC3, 0x396);
       std::printf("child served\n");
       return 0;
     }
-    for (const unsigned char value : {0x01, 0x02, 0x03}) outb(value, 0x392);
+    outb(0x01, 0x392);
+    outb(0x02, 0x392);
+    at_third->store(1);
+    outb(0x03, 0x392);
     waitpid(child, nullptr, 0);
     return 0;
   }
