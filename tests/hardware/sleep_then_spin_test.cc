@@ -1,6 +1,6 @@
 // The millisecond wait of the real card sleeps for what the wake-up latency allows and spins
-// the rest: it never ends before its end, whatever the sleep did, and learns a latency that
-// turned out larger than measured.
+// the rest: it never ends before its end, whatever the sleep did, learns a latency that
+// turned out larger than measured, and forgets a late wake the machine does not repeat.
 #include "hardware/sleep_then_spin.h"
 #include "support/card_ports.h"
 
@@ -96,30 +96,73 @@ TEST(SleepThenSpinTest, OnceWidenedTheMarginKeepsTheNextSleepsOnTime) {
   EXPECT_LT(overshoots[2], FakeWall::kStep);
 }
 
-// One stall (a 6 ms late wake, as a kill -STOP/-CONT gives it) of a program doing 1 ms waits:
-// the margin widens to the most, which no 1 ms wait can sleep in; within 12 waits they sleep
-// again, and within 40 the margin is back within twice the first one, its waits on time.
+// One late wake of 1.5 ms (a busy moment) in a program doing 1 ms waits: the margin widens
+// past the waits, which then spin whole; within 4 waits they sleep again, and within 16 the
+// margin is the first one again, every wait on time. A stall longer than the widest margin (a
+// kill -STOP/-CONT) teaches nothing: the next wait sleeps on the first margin.
 TEST(SleepThenSpinTest, OneLateWakeCostsAFewWaitsNotTheRestOfTheRun) {
   constexpr int64_t kFirst = 60'000;
-  std::vector<int64_t> wakes(64, 0);
-  wakes[0] = 6 * kMs;
+  struct Case {
+    const char* what;
+    int64_t late_ns;             // of the first wake; the others are on time
+    size_t sleeping_again_from;  // the first wait that sleeps after it
+  };
+  const Case cases[] = {
+      {"a late wake", 1'500'000, 3},
+      {"a stall", 6 * kMs, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int64_t> wakes(64, 0);
+    wakes[0] = c.late_ns;
+    FakeWall wall(wakes);
+    SleepThenSpin wait(kFirst);
+    std::vector<size_t> slept;  // the sleeps done by the end of each wait
+    std::vector<int64_t> margins;
+    for (int i = 0; i < 40; ++i) {
+      const int64_t end = wall.now() + kMs;
+      wait.WaitUntil(wall, end);
+      EXPECT_GE(wall.now(), end) << i;
+      if (i > 0) {
+        EXPECT_LE(wall.now(), end + FakeWall::kStep) << "wait " << i << " is on time";
+      }
+      slept.push_back(wall.sleeps());
+      margins.push_back(wait.margin_ns());
+    }
+    for (size_t i = 1; i < slept.size(); ++i) {
+      EXPECT_EQ(slept[i] - slept[i - 1], i >= c.sleeping_again_from ? 1u : 0u) << "wait " << i;
+    }
+    EXPECT_EQ(margins[15], kFirst) << "the first margin again";
+    EXPECT_EQ(margins.back(), kFirst);
+  }
+}
+
+// Wakes 100 us late at every 8th wait, on time in between (a tail the machine shows again and
+// again): after the first three of them the margin keeps that latency, so that every later one
+// still ends its wait on time, at a spin of that latency (to the 4 us steps it is kept in) and
+// no more.
+TEST(SleepThenSpinTest, ALatencyTheMachineShowsAgainAndAgainStaysWithinTheMargin) {
+  constexpr int64_t kLate = 100'000;
+  constexpr int64_t kFirst = 40'000;
+  constexpr int kTail = 400;  // waits with the tail; on time after them
+  std::vector<int64_t> wakes(kTail + SleepThenSpin::kWindow + 1, 0);
+  for (int i = 0; i < kTail; i += 8) wakes[static_cast<size_t>(i)] = kLate;
   FakeWall wall(wakes);
   SleepThenSpin wait(kFirst);
-  std::vector<size_t> slept;  // the sleeps done by the end of each wait
-  for (int i = 0; i < 40; ++i) {
+  for (size_t i = 0; i < wakes.size(); ++i) {
     const int64_t end = wall.now() + kMs;
     wait.WaitUntil(wall, end);
     EXPECT_GE(wall.now(), end) << i;
-    slept.push_back(wall.sleeps());
-    if (i == 0) {
-      EXPECT_EQ(wait.margin_ns(), SleepThenSpin::kMaxMarginNs) << "the late wake widens it";
+    if (i > 16) {
+      EXPECT_LE(wall.now(), end + FakeWall::kStep) << "wait " << i << " is on time";
+      EXPECT_LE(wait.margin_ns(), kLate + 8'000 + SleepThenSpin::kSpareNs) << i;
+    }
+    if (i > 16 && i < kTail) {
+      EXPECT_GT(wait.margin_ns(), kLate) << "wait " << i;
     }
   }
-  EXPECT_EQ(slept[1], 1u) << "the next wait is too short to sleep in";
-  EXPECT_GT(slept[11], slept[1]) << "within 12 waits they sleep again";
-  EXPECT_EQ(slept[39] - slept[30], 9u) << "every wait sleeps by then";
-  EXPECT_LE(wait.margin_ns(), 2 * kFirst);
-  EXPECT_GE(wait.margin_ns(), kFirst) << "never below the margin it began with";
+  EXPECT_EQ(wall.sleeps(), wakes.size()) << "every wait slept";
+  EXPECT_EQ(wait.margin_ns(), kFirst) << "the tail gone from the recent wakes, its margin too";
 }
 
 TEST(SleepThenSpinTest, TheMeasuredMarginIsTheLatestWakePlusTheSpare) {
