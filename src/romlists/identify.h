@@ -47,7 +47,7 @@ struct Match {
   uint64_t length = 0;
   uint32_t repeats = 1;
   uint32_t lanes = 1;       // 1, or the read's 2 or 4 interleaved lanes
-  uint32_t lane = 0;        // 0 to lanes - 1: the lane of the bytes at addresses mod lanes * width
+  uint32_t lane = 0;        // 0 to lanes - 1: the bytes where (address / lane_width) % lanes is it
   uint32_t lane_width = 1;  // 1 for byte lanes, 2 for the 16-bit words of a 32-bit board
   // Of kOneBitOff: the read's address of the byte that differs from the ROM, and its bit.
   uint64_t flipped_address = 0;
