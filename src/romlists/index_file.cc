@@ -167,6 +167,12 @@ std::vector<uint8_t> EncodeIndexFile(const std::vector<ListFileStamp>& stamps,
     out.U32(rom.set);
     out.U32(rom.name);
   }
+  SealIndexFile(bytes);
+  return bytes;
+}
+
+void SealIndexFile(std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kHeaderSize) return;
   const std::span<const uint8_t> body = std::span(bytes).subspan(kHeaderSize);
   const uint64_t length = body.size();
   const uint64_t check = BodyCheck(body);
@@ -174,7 +180,6 @@ std::vector<uint8_t> EncodeIndexFile(const std::vector<ListFileStamp>& stamps,
     bytes[12 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
     bytes[20 + static_cast<size_t>(i)] = static_cast<uint8_t>(check >> (8 * i));
   }
-  return bytes;
 }
 
 Result<IndexFileContent> DecodeIndexFile(std::span<const uint8_t> bytes,

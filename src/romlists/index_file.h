@@ -41,6 +41,9 @@ std::vector<uint8_t> EncodeIndexFile(const std::vector<ListFileStamp>& stamps,
                                      const std::vector<std::string>& warnings,
                                      const ListCounts& counts, const RomIndex& index);
 
+// Writes the length and the check of the body into the header of the file's bytes.
+void SealIndexFile(std::vector<uint8_t>& bytes);
+
 // The content of a cache file made from exactly the lists of `stamps`; a failure says why
 // the file is not used (another version, made from other lists, cut short, damaged...).
 Result<IndexFileContent> DecodeIndexFile(std::span<const uint8_t> bytes,

@@ -71,8 +71,10 @@ Status AddDefaultFolder(const std::string& folder, std::vector<std::string>& fil
   return Success();
 }
 
-// The list's paths sorted, each file once however it was named.
+// The list's paths in their lexically normal form ("a/../b/./c" as "b/c"), sorted, each file
+// once however it was named.
 std::vector<std::string> SortedOnce(std::vector<std::string> files) {
+  for (std::string& file : files) file = fs::path(file).lexically_normal().string();
   std::sort(files.begin(), files.end());
   std::vector<std::string> once;
   std::set<std::string> seen;

@@ -310,6 +310,9 @@ Status ReadXmlList(ListStream& stream, ListBuilder& builder) {
     if (step < 0) {
       if (input.failure) {
         status = *input.failure;
+      } else if (errors.first.find("ntity") != std::string::npos) {
+        // libxml2's own guard against entity bombs, where it meets one before the root.
+        status = OfList(stream, "refused for its XML entities: " + errors.first);
       } else {
         status = OfList(stream, "not well-formed XML" +
                                     (errors.first.empty() ? std::string() : ": " + errors.first));
