@@ -27,10 +27,11 @@ struct ListEnvironment {
 // Where Debian's mame-data puts MAME's software lists.
 inline constexpr const char* kDebianMameLists = "/usr/share/games/mame/hash";
 
-// The list files, sorted, each once. A folder's list files are its plain files (or links to
-// them) named *.xml or *.dat, in any case; its subfolders are not looked into. A path the
-// user gave (with --lists or KAVOR_ROM_LISTS) that is not there, or a folder of theirs with
-// no list file, is a failure naming it; a default folder that is not there is left out.
+// The list files, each in its lexically normal form, sorted, each once. A folder's list files are
+// its plain files (or links to them) named *.xml or *.dat, in any case; its subfolders are not
+// looked into. A path the user gave (with --lists or KAVOR_ROM_LISTS) that is not there, or a
+// folder of theirs with no list file, is a failure naming it; a default folder that is not there is
+// left out.
 Result<std::vector<std::string>> FindListFiles(const std::vector<std::string>& given,
                                                const ListEnvironment& environment,
                                                const std::string& debian_lists = kDebianMameLists);
