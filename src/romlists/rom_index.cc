@@ -62,6 +62,20 @@ void RomIndex::Finish() {
   finished_ = true;
 }
 
+void RomIndex::ShrinkTo(const Extent& extent) {
+  if (extent.texts < offsets_.size() && extent.texts > 0) {
+    pool_.resize(offsets_[extent.texts]);
+    offsets_.resize(extent.texts);
+    ids_.clear();  // made again from the pool on the next AddText
+  }
+  if (extent.lists < lists_.size()) lists_.resize(extent.lists);
+  if (extent.sets < sets_.size()) sets_.resize(extent.sets);
+  if (extent.roms < roms_.size()) {
+    roms_.resize(extent.roms);
+    finished_ = false;
+  }
+}
+
 std::span<const ListedRom> RomIndex::Find(uint64_t size, uint32_t crc32) const {
   if (!finished_) throw std::logic_error("RomIndex::Find before Finish");
   ListedRom key;

@@ -21,12 +21,16 @@ struct RomList {
   TextId file = 0;         // the list's file name, without its folder
   TextId name = 0;         // "a2600", a DAT's header name; the file's stem without one
   TextId description = 0;  // "Atari 2600 cartridges"; empty without one
+
+  bool operator==(const RomList&) const = default;
 };
 
 struct RomSet {
   uint32_t list = 0;  // index of its list
   TextId name = 0;
   TextId description = 0;
+
+  bool operator==(const RomSet&) const = default;
 };
 
 using Sha1 = std::array<uint8_t, 20>;
@@ -39,6 +43,8 @@ struct ListedRom {
   Sha1 sha1{};
   uint32_t set = 0;  // index of its set
   TextId name = 0;
+
+  bool operator==(const ListedRom&) const = default;
 };
 
 class RomIndex {
@@ -53,6 +59,18 @@ class RomIndex {
   void AddRom(const ListedRom& rom);
   // Sorts the ROMs by size and CRC-32; the finding below needs it, adding undoes it.
   void Finish();
+
+  // How far the index has grown: a list read half when it failed is taken back to it.
+  struct Extent {
+    size_t texts = 0;
+    size_t lists = 0;
+    size_t sets = 0;
+    size_t roms = 0;
+  };
+  Extent extent() const { return {offsets_.size(), lists_.size(), sets_.size(), roms_.size()}; }
+  // Drops what was added since `extent` was taken (with no Finish() in between, which
+  // reorders the ROMs).
+  void ShrinkTo(const Extent& extent);
 
   // The ROMs of `size` bytes whose CRC-32 is `crc32`.
   std::span<const ListedRom> Find(uint64_t size, uint32_t crc32) const;
