@@ -72,6 +72,11 @@ LoadFailure Refused(const std::string& title, const std::string& why) {
   return LoadFailure{LoadFault::kContent, title + ": " + why};
 }
 
+// A lane's name as the head of a phrase that goes on: "lane 1 of 2", "lane 1 of 4, 2 bytes wide,".
+std::string LanePhrase(const LaneSplit& split) {
+  return LaneName(split) + (split.width > 1 ? "," : "");
+}
+
 }  // namespace
 
 PlacedLoad LoadIntoRange(const std::string& path, const LoadRules& rules, EpromRange range,
@@ -106,7 +111,7 @@ PlacedLoad LoadIntoRange(const std::string& path, const LoadRules& rules, EpromR
   if (raw && lands && length != room && !rules.size_mismatch_ok) {
     std::string why = "a raw file of ";
     if (split) {
-      why = LaneName(*split) + " of a raw file" +
+      why = LanePhrase(*split) + " of a raw file" +
             (file->raw_length ? " of " + BytesText(*file->raw_length) : "") + ": ";
     }
     why += (length ? BytesText(*length) : "more than " + BytesText(room)) + " for the " +
@@ -118,7 +123,7 @@ PlacedLoad LoadIntoRange(const std::string& path, const LoadRules& rules, EpromR
     }
     return Refused(title, why);
   }
-  const std::string data = split ? "data of " + LaneName(*split) : "file data";
+  const std::string data = split ? "data of " + LanePhrase(*split) : "file data";
   Result<std::vector<uint8_t>> bytes = PlaceImage(image, offset, range, chip_size, data);
   if (!bytes.ok()) return Refused(title, bytes.message());
   PlacedFile placed{std::move(*bytes), std::move(file->format), std::move(file->warnings),
