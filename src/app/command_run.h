@@ -1,4 +1,5 @@
-// What kavor and kavor-sim share: the command line taken, `kavor types` without the card, a
+// What kavor and kavor-sim share: the command line taken, `kavor types` and `kavor join` without
+// the card, a
 // chip command's request checked before anything is made or touched, and run on a context
 // without a screen: Ctrl-C asks the run to stop after the current byte, any other end signal
 // or an exception leaves the card idle at once, and a run that was stopped ends the program
@@ -22,6 +23,7 @@
 #include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "cli/command_line.h"
+#include "cli/join.h"
 #include "cli/run.h"
 #include "hardware/card_idle_guard.h"
 #include "hardware/clock.h"
@@ -114,6 +116,13 @@ inline int ListTypes(const char* program, const cli::Request& request) {
   cli::Streams io = StreamsOf(program, request);
   io.progress_shown = false;
   return cli::ListTypes(request, io);
+}
+
+// kavor join, which needs no card: the files of a wide board's chips into one.
+inline int JoinFiles(const char* program, const cli::Request& request) {
+  cli::Streams io = StreamsOf(program, request);
+  io.progress_shown = false;
+  return cli::JoinFiles(request, io);
 }
 
 }  // namespace kavor::app

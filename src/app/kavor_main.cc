@@ -15,6 +15,13 @@ int main(int argc, char** argv) {
   if (request.command == cli::Command::kTypes) {
     return app::EndCommand(kProgram, app::ListTypes(kProgram, request));
   }
+  if (request.command == cli::Command::kJoin) {
+    // Files only, opened once every privilege is given up.
+    if (const Status dropped = DropPrivileges(); !dropped) {
+      return app::Refuse(kProgram, dropped.message(), cli::kExitFailure);
+    }
+    return app::EndCommand(kProgram, app::JoinFiles(kProgram, request));
+  }
   return app::EndCommand(kProgram,
                          app::WithCardPorts(
                              kProgram,

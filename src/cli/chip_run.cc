@@ -132,6 +132,7 @@ class ChipRun {
         Write(outcome);
         break;
       case Command::kTypes:
+      case Command::kJoin:
         break;
     }
     return outcome;

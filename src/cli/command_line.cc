@@ -20,6 +20,8 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
     {"verify -t 27512 -g 2 rom.s19", "compare two chips with a file"},
     {"write -t 27C256 -g 4 --tray rom.hex", "program gang after gang of four"},
     {"write -t 2764A --range 1000-1FFF --offset=-F000 part.hex", ""},
+    {"write -t 27C256 --split 2:1 bios.bin", "the odd chip of a 16-bit BIOS pair"},
+    {"join -o bios.bin even.bin odd.bin", "the pair's two files as one image"},
 };
 
 std::string Examples(const std::string& program, const std::string& readme) {
@@ -80,6 +82,57 @@ void AddFileOptions(CLI::App& command, Request& r, std::string& offset) {
       ->required();
 }
 
+// verify's and write's --split.
+void AddSplitOption(CLI::App& command, std::optional<std::string>& split) {
+  command
+      .add_option("--split", split,
+                  "the chip is lane K of the file's N interleaved lanes of W bytes (W default 1): "
+                  "2:0 the even bytes, 2:1 the odd")
+      ->type_name("N:K[:W]");
+}
+
+// join: the files of a wide board's chips woven into one image.
+void AddJoinCommand(CLI::App& app, Request& r) {
+  CLI::App* join = app.add_subcommand(CommandName(Command::kJoin),
+                                      "interleave the files of a wide board's chips into one file");
+  join->add_option("-o,--output", r.output,
+                   "the joined FILE (format by extension or --format), - for standard output")
+      ->type_name("FILE")
+      ->required();
+  join->add_option("--format", r.format, "the output format: raw, ihex or srec")
+      ->type_name("FORMAT");
+  join->add_option("--width", r.width, "each file gives W bytes in turn, W from 1 to 8 (default 1)")
+      ->type_name("W")
+      ->check(CLI::Range(1, static_cast<int>(kWidestLane)));
+  join->add_flag("-s,--size-mismatch-ok", r.size_mismatch_ok,
+                 "files of different sizes: the rest of a shorter lane is a gap");
+  join->add_flag("--json", r.json, "the report as one JSON object on stdout");
+  join->add_flag("-q,--quiet", r.quiet, "no report, only the exit status");
+  join->add_option("FILE", r.files,
+                   "the lanes' files, lane 0 (the lowest address) first, 2 to 8; - for standard "
+                   "input")
+      ->type_name("FILE")
+      ->required();
+}
+
+// --split's value and join's files, checked; a fault is thrown as the option's usage error.
+void TakeLaneOptions(const std::optional<std::string>& split, Request& r) {
+  if (split) {
+    Result<LaneSplit> lanes = ParseSplit(*split);
+    if (!lanes) throw CLI::ValidationError("--split", lanes.message());
+    r.split = *lanes;
+  }
+  if (r.files.empty()) return;
+  if (r.files.size() < 2 || r.files.size() > kMostLanes) {
+    throw CLI::ValidationError("FILE", "join takes 2 to " + std::to_string(kMostLanes) +
+                                           " files, one for each lane, not " +
+                                           std::to_string(r.files.size()));
+  }
+  if (std::count(r.files.begin(), r.files.end(), "-") > 1) {
+    throw CLI::ValidationError("FILE", "- (standard input) given for more than one lane");
+  }
+}
+
 // The gang commands' --tray.
 void AddTrayFlag(CLI::App& command, Request& r) {
   command.add_flag("--tray", r.tray, "gang after gang: a prompt after each, a summary at the end");
@@ -112,6 +165,46 @@ std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value
   return static_cast<int32_t>(*value);
 }
 
+Result<LaneSplit> ParseSplit(const std::string& text) {
+  const std::string form =
+      "needs N:K or N:K:W in decimal: N lanes (2 to " + std::to_string(kMostLanes) +
+      "), lane K (0 to N-1), W bytes each (1 to " + std::to_string(kWidestLane) + ", default 1)";
+  std::vector<uint32_t> numbers;
+  for (size_t from = 0;;) {
+    const size_t colon = std::min(text.find(':', from), text.size());
+    const char* begin = text.data() + from;
+    const char* end = text.data() + colon;
+    uint32_t number = 0;
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    if (begin == end || error != std::errc() || stop != end) return Failure{form};
+    numbers.push_back(number);
+    if (colon == text.size()) break;
+    from = colon + 1;
+  }
+  if (numbers.size() < 2 || numbers.size() > 3) return Failure{form};
+  const LaneSplit split{numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : 1};
+  if (split.lanes < 2 || split.lanes > kMostLanes) {
+    return Failure{"N is " + std::to_string(split.lanes) + "; the lanes are 2 to " +
+                   std::to_string(kMostLanes)};
+  }
+  if (split.lane >= split.lanes) {
+    return Failure{"K is " + std::to_string(split.lane) + "; the lanes of " +
+                   std::to_string(split.lanes) + " are 0 (the lowest address) to " +
+                   std::to_string(split.lanes - 1)};
+  }
+  if (split.width < 1 || split.width > kWidestLane) {
+    return Failure{"W is " + std::to_string(split.width) + "; a lane is 1 to " +
+                   std::to_string(kWidestLane) + " bytes wide"};
+  }
+  return split;
+}
+
+std::string SplitText(const LaneSplit& split) {
+  std::string text = std::to_string(split.lanes) + ":" + std::to_string(split.lane);
+  if (split.width > 1) text += ":" + std::to_string(split.width);
+  return text;
+}
+
 std::optional<AddressRange> ParseAddressRange(const std::string& text) {
   const size_t dash = text.find('-');
   if (dash == std::string::npos) return std::nullopt;
@@ -126,6 +219,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
                         std::ostream& out, std::ostream& err, const std::string& readme) {
   Request r;
   std::string range, offset;
+  std::optional<std::string> split;
   CLI::App app(
       "Programs, reads, blank-checks and verifies EPROMs on the KAVOR card, one to "
       "four at once,\nfrom and to raw, Intel HEX and S-record files.",
@@ -159,6 +253,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
       app.add_subcommand(CommandName(Command::kVerify), "compare sockets 1 to N with a file");
   AddChipOptions(*verify, r, range, true);
   AddFileOptions(*verify, r, offset);
+  AddSplitOption(*verify, split);
   AddTrayFlag(*verify, r);
   CLI::App* write = app.add_subcommand(CommandName(Command::kWrite),
                                        "blank-check, program and verify sockets 1 to N");
@@ -166,7 +261,9 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
   AddFileOptions(*write, r, offset);
   write->add_flag("--fast", r.fast, "the Fast pulses (half the Normal length)");
   write->add_flag("--no-blank-check", r.no_blank_check, "program without the blank check");
+  AddSplitOption(*write, split);
   AddTrayFlag(*write, r);
+  AddJoinCommand(app, r);
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -187,6 +284,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
     if (r.tray && r.file == "-") {
       throw CLI::ValidationError("FILE", "- (standard input) with --tray, whose answers it gives");
     }
+    TakeLaneOptions(split, r);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return {std::nullopt, kExitOk};

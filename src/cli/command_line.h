@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/request.h"
+#include "formats/lanes.h"
+#include "system/result.h"
 
 namespace kavor::cli {
 
@@ -33,5 +35,12 @@ std::optional<int32_t> ParseHexNumber(const std::string& text, bool signed_value
 std::optional<int64_t> ParseOffset(const std::string& text);
 // "A-B": two hex EPROM addresses, the first not above the second.
 std::optional<AddressRange> ParseAddressRange(const std::string& text);
+
+// --split's "N:K" or "N:K:W", in decimal: N lanes (2 to kMostLanes), lane K (0 to N - 1), W bytes
+// each (1 to kWidestLane, 1 when not given). A failure says what is wrong in words that follow
+// the option's name.
+Result<LaneSplit> ParseSplit(const std::string& text);
+// A split as --split takes it: "2:1", or "4:1:2" for lanes wider than a byte.
+std::string SplitText(const LaneSplit& split);
 
 }  // namespace kavor::cli

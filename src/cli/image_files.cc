@@ -16,7 +16,8 @@ RangeImage LoadRangeImage(const Request& r, AddressRange range, int32_t chip_top
   const LoadRules rules{.format = format,
                         .overlap = r.later_wins ? Overlap::kLaterWins : Overlap::kRefused,
                         .offset = r.offset,
-                        .size_mismatch_ok = r.size_mismatch_ok};
+                        .size_mismatch_ok = r.size_mismatch_ok,
+                        .split = r.split};
   PlacedLoad loaded = LoadIntoRange(r.file, rules, eprom, static_cast<uint32_t>(chip_top) + 1);
   if (const LoadFailure* failure = std::get_if<LoadFailure>(&loaded)) {
     image.refusal = ImageRefusal{failure->message,

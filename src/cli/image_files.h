@@ -22,8 +22,8 @@ struct ImageRefusal {
 
 // The bytes of `range` as the request's file places them (file address + offset = EPROM
 // address; a raw file from the offset or the range's first address on), FFh where the file
-// has no data, read by the request's --format, -s and --later-wins. `chip_top` is the chip's
-// last address.
+// has no data, read by the request's --format, -s and --later-wins; with --split the file's
+// lane takes the file's place. `chip_top` is the chip's last address.
 struct RangeImage {
   std::vector<uint8_t> bytes;
   uint64_t file_bytes = 0;  // how many of them the file gives

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "cli/command_line.h"
 #include "cli/figures.h"
 #include "cli/tray.h"
 #include "cli/type_names.h"
@@ -62,6 +63,21 @@ uint32_t HexNumber(const std::string& text) {
   return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
 }
 
+// verify's and write's lane of the file, --split's: {"lanes": N, "lane": K, "width": W}, or null.
+json SplitJson(const Request& request) {
+  if (!request.split) return nullptr;
+  return {{"lanes", request.split->lanes},
+          {"lane", request.split->lane},
+          {"width", request.split->width}};
+}
+
+// The line that says which lane of the file the chip is: "the file's lane 1 of 2 (--split 2:1)".
+void SplitLine(const Request& request, std::ostream& out) {
+  if (!request.split) return;
+  out << "  the file's " << LaneName(*request.split) << " (--split " << SplitText(*request.split)
+      << ")\n";
+}
+
 json ReportJson(const RunOutcome& outcome, const Request& request, const Streams& io) {
   const json null;
   json report{{"command", CommandName(outcome.command)},
@@ -83,7 +99,8 @@ json ReportJson(const RunOutcome& outcome, const Request& request, const Streams
               {"programmed", null},
               {"programming", null},
               {"real_time", io.real_time ? json(*io.real_time) : null},
-              {"file_bytes", outcome.file_bytes ? json(*outcome.file_bytes) : null}};
+              {"file_bytes", outcome.file_bytes ? json(*outcome.file_bytes) : null},
+              {"split", SplitJson(request)}};
   if (outcome.read) {
     const ReadSums sums = SumsOf(outcome.read->bytes);
     report["sockets"] = SocketsJson(ReadSockets(outcome));
@@ -180,6 +197,7 @@ void ReportText(const RunOutcome& outcome, const Request& request, const Streams
         << AddressText(static_cast<uint32_t>(outcome.stopped_at)) << "; the card is idle\n";
   }
   if (outcome.failure) out << "  " << *outcome.failure << "\n";
+  SplitLine(request, out);
   if (outcome.file_bytes &&
       *outcome.file_bytes != static_cast<uint64_t>(outcome.range.last - outcome.range.first + 1)) {
     out << "  the file gives " << *outcome.file_bytes << " of the range's "

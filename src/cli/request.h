@@ -6,15 +6,18 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "formats/lanes.h"
 
 namespace kavor::cli {
 
-enum class Command { kTypes, kRead, kBlank, kVerify, kWrite };
+enum class Command { kTypes, kRead, kBlank, kVerify, kWrite, kJoin };
 
 // The commands' names, as the command line takes them and the reports give them.
 inline constexpr std::pair<Command, const char*> kCommandNames[] = {
     {Command::kTypes, "types"},   {Command::kRead, "read"},   {Command::kBlank, "blank"},
-    {Command::kVerify, "verify"}, {Command::kWrite, "write"},
+    {Command::kVerify, "verify"}, {Command::kWrite, "write"}, {Command::kJoin, "join"},
 };
 
 inline std::string CommandName(Command command) {
@@ -50,6 +53,11 @@ struct Request {
   bool tray = false;
   bool json = false;
   bool quiet = false;
+  // The chips of a wide board: verify's and write's chip is this lane of the file (--split),
+  // join's files are the lanes of its output, lane 0 first, each `width` bytes wide.
+  std::optional<LaneSplit> split;
+  std::vector<std::string> files;
+  int width = 1;
 
   // The sockets the command works on: a read takes socket 1 alone, the others the gang.
   int Sockets() const { return command == Command::kRead ? 1 : gang; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/image.h"
+#include "formats/lanes.h"
 #include "system/result.h"
 
 namespace kavor {
@@ -26,9 +27,9 @@ struct EpromRange {
 // `chip_size` is the chip's number of bytes; the range lies within it. A byte that lands below
 // address 0, at or past `chip_size`, or outside the range is refused, the message naming the
 // file addresses and where they would land: well-formed data the command may not write, a
-// fault of the command line (exit 2), not of the file.
+// fault of the command line (exit 2), not of the file. `data` names the image's bytes in it.
 Result<std::vector<uint8_t>> PlaceImage(const Image& image, int64_t offset, EpromRange range,
-                                        uint32_t chip_size);
+                                        uint32_t chip_size, std::string_view data = "file data");
 
 // A file read and placed in one step, with the two kinds of failure kept apart.
 enum class LoadFault {
@@ -57,12 +58,16 @@ struct LoadRules {
   // A raw file shorter than the range from where its first byte lands is refused, and so is
   // one longer; with this, the rest of the range is FFh or the file's rest left out.
   bool size_mismatch_ok = false;
+  // The chip is this lane of the file's image (its own addresses, a raw file's from 0), which is
+  // then placed as the file would be: the offset, the range and the size are the lane's.
+  std::optional<LaneSplit> split = {};
 };
 
 // ReadImageFile (read_file.h) and then PlaceImage. A file without data is refused (an empty
 // raw file, a load file without data records), and so is a raw file that does not fill the
 // range from where it lands to the range's end, both sizes told, unless the rules allow it.
-// A raw file is read no further than the range needs.
+// With a split, a file whose lane holds no byte is refused too. A raw file is read no further
+// than the range needs.
 PlacedLoad LoadIntoRange(const std::string& path, const LoadRules& rules, EpromRange range,
                          uint32_t chip_size);
 

@@ -166,6 +166,9 @@ const std::vector<KeyRow> kReportKeys{
     // The bytes of the range the file gives: verify's and write's.
     {"file_bytes", Kind::kNumber,
      [](const std::string& c) { return c == "verify" || c == "write"; }},
+    // The file's lane the chip is: verify's and write's with --split.
+    {"split", Kind::kObject, [](const std::string& c) { return c == "verify" || c == "write"; },
+     true},
 };
 const std::vector<KeyRow> kSocketKeys{
     {"socket", Kind::kNumber, Always},
@@ -247,6 +250,8 @@ TEST(JsonTest, EveryKeyOfEveryCommandIsThereWithItsType) {
       {"verify -t 2764 --range 0-FF -g 3 --json " + changed, kExitChipFailed},
       {"write -t 2764 --range 0-FF --json " + file, kExitChipFailed},  // not blank
       {"write -t 2764 --range 0-FF --no-blank-check --json " + file, kExitOk},
+      {"verify -t 2764 --range 0-7F --split 2:0 --json " + file, kExitChipFailed},
+      {"write -t 2764 --range 0-3F --split 4:1:2 --no-blank-check --json " + file, kExitChipFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
