@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -23,6 +24,7 @@
 #include "app/program_info.h"
 #include "app/terminal_run.h"
 #include "cli/command_line.h"
+#include "cli/identify_run.h"
 #include "cli/join.h"
 #include "cli/run.h"
 #include "hardware/card_idle_guard.h"
@@ -66,10 +68,19 @@ inline cli::Streams StreamsOf(const char* program, const cli::Request& request) 
   return {std::cout, std::cerr, std::cin, !request.quiet && isatty(STDERR_FILENO) == 1, program};
 }
 
+// Where this process's environment says the lists of known ROMs and the cache are.
+inline romlists::ListEnvironment ListEnvironmentOfProcess() {
+  const auto value = [](const char* name) {
+    const char* text = std::getenv(name);
+    return text != nullptr ? std::string(text) : std::string();
+  };
+  return {value("KAVOR_ROM_LISTS"), value("XDG_DATA_HOME"), value("HOME"), value("XDG_CACHE_HOME")};
+}
+
 // The request's job, checked (refused: told on standard error with the exit status).
 inline cli::PreparedJob PrepareJob(const char* program, const cli::Request& request) {
   cli::Streams io = StreamsOf(program, request);
-  return cli::PrepareChipJob(request, io);
+  return cli::PrepareChipJob(request, io, ListEnvironmentOfProcess());
 }
 
 // Runs the request's chip command with its `job` on `ports` and `clock`; its result is the
@@ -123,6 +134,13 @@ inline int JoinFiles(const char* program, const cli::Request& request) {
   cli::Streams io = StreamsOf(program, request);
   io.progress_shown = false;
   return cli::JoinFiles(request, io);
+}
+
+// kavor identify FILE, which needs no card.
+inline int IdentifyFile(const char* program, const cli::Request& request) {
+  cli::Streams io = StreamsOf(program, request);
+  io.progress_shown = false;
+  return cli::IdentifyFile(request, ListEnvironmentOfProcess(), io);
 }
 
 }  // namespace kavor::app

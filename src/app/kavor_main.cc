@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     }
     return app::EndCommand(kProgram, app::JoinFiles(kProgram, request));
   }
+  if (request.command == cli::Command::kIdentify && !request.ReadsChip()) {
+    return app::EndCommand(kProgram, app::IdentifyFile(kProgram, request));
+  }
   return app::EndCommand(kProgram,
                          app::WithCardPorts(
                              kProgram,

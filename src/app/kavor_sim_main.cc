@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
   if (request.command == cli::Command::kJoin) {
     return app::EndCommand(kProgram, app::JoinFiles(kProgram, request));
   }
+  if (request.command == cli::Command::kIdentify && !request.ReadsChip()) {
+    return app::EndCommand(kProgram, app::IdentifyFile(kProgram, request));
+  }
   // The request is checked before the bench makes anything (the socket folder of --sockets).
   const cli::PreparedJob prepared = app::PrepareJob(kProgram, request);
   if (!prepared.job) return prepared.exit_code;

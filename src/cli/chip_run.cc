@@ -11,11 +11,14 @@
 #include "card/registers.h"
 #include "card/type_config.h"
 #include "cli/figures.h"
+#include "cli/identify_run.h"
 #include "cli/image_files.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/run.h"
+
+#include "cli/identify_run.h"
 #include "cli/tray.h"
 #include "cli/type_names.h"
 #include "engine/passes.h"
@@ -120,6 +123,7 @@ class ChipRun {
     outcome.file_bytes = file_bytes_;
     switch (r_.command) {
       case Command::kRead:
+      case Command::kIdentify:
         outcome.read = ReadChip(outcome);
         break;
       case Command::kBlank:
@@ -287,6 +291,10 @@ int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopS
         outcome.failure = *failed;
       }
     }
+    if (job.lists && outcome.read && outcome.read->completed) {
+      outcome.lists = job.lists;
+      outcome.identified = Identification(outcome.read->bytes, *job.lists);
+    }
     Report(outcome, r, io);
     tray.Count(outcome);
     if (outcome.stopped) return Finished(tray, kExitStopped, r, io);
@@ -311,7 +319,8 @@ bool OutputWent(std::ostream& out, Streams& io, const std::string& what) {
   return false;
 }
 
-PreparedJob PrepareChipJob(const Request& r, Streams& io) {
+PreparedJob PrepareChipJob(const Request& r, Streams& io,
+                           const romlists::ListEnvironment& environment) {
   const std::optional<char> key = TypeKeyOf(r.type);
   if (!key) {
     io.err << io.program << ": unknown type '" << r.type << "' (" << io.program
@@ -348,6 +357,11 @@ PreparedJob PrepareChipJob(const Request& r, Streams& io) {
       io.err << io.program << ": -o: " << usable.message() << "\n";
       return {std::nullopt, kExitFailure};
     }
+  }
+  if (r.identify) {
+    ListsLoad loaded = LoadLists(r, environment, io);
+    if (!loaded.lists) return {std::nullopt, loaded.exit_code};
+    job.lists = std::move(loaded.lists);
   }
   if (r.command == Command::kVerify || r.command == Command::kWrite) {
     RangeImage loaded = LoadRangeImage(r, range, top);

@@ -22,6 +22,8 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
     {"write -t 2764A --range 1000-1FFF --offset=-F000 part.hex", ""},
     {"write -t 27C256 --split 2:1 bios.bin", "the odd chip of a 16-bit BIOS pair"},
     {"join -o bios.bin even.bin odd.bin", "the pair's two files as one image"},
+    {"identify rom.bin", "what the lists of known ROMs say it is"},
+    {"read -t 27C256 --identify -o chip.bin", "read socket 1, find it in the lists"},
 };
 
 std::string Examples(const std::string& program, const std::string& readme) {
@@ -38,7 +40,8 @@ std::string Examples(const std::string& program, const std::string& readme) {
          "Addresses, ranges and offsets are hex. FILE - is standard input. Exit status: 0 every\n"
          "socket ok; 1 a socket not blank, differing, or a byte that never took; 2 bad usage, or\n"
          "a file malformed, empty, of the wrong size or with data outside the chip or the range;\n"
-         "3 the card, a file's reading or writing, or the system failed.\n"
+         "3 the card, a file's reading or writing, or the system failed. identify: 0 found in\n"
+         "the lists, 1 not found.\n"
          "\nThe manual page: man " +
          program + "\nThe commands and the bench at length: " + readme +
          " (\"The command line\").\n";
@@ -113,6 +116,56 @@ void AddJoinCommand(CLI::App& app, Request& r) {
                    "input")
       ->type_name("FILE")
       ->required();
+}
+
+// read's and identify's --lists.
+void AddListsOption(CLI::App& command, Request& r) {
+  command
+      .add_option("--lists", r.lists,
+                  "a list of known ROMs (MAME software list, Logiqx or clrmamepro DAT) or a "
+                  "folder of them, repeatable (default: KAVOR_ROM_LISTS, else "
+                  "~/.local/share/kavor/lists and /usr/share/games/mame/hash)")
+      ->type_name("PATH")
+      ->allow_extra_args(false);
+}
+
+// identify: a file's bytes, or socket 1's, against the lists of known ROMs.
+void AddIdentifyCommand(CLI::App& app, Request& r, std::string& range) {
+  CLI::App* identify = app.add_subcommand(
+      CommandName(Command::kIdentify), "find a file's or socket 1's bytes in lists of known ROMs");
+  identify->add_option("-t,--type", r.type, "read socket 1 as this EPROM type instead of a FILE")
+      ->type_name("TYPE");
+  identify->add_option("--range", range, "with -t: EPROM addresses A-B, hex (default: the chip)")
+      ->type_name("A-B");
+  identify
+      ->add_option("--format", r.format,
+                   "FILE's format instead of its name's or its content's: raw, ihex, srec or "
+                   "another SRecord knows")
+      ->type_name("FORMAT");
+  AddListsOption(*identify, r);
+  identify->add_flag("--json", r.json, "the report as one JSON object on stdout");
+  identify->add_flag("-q,--quiet", r.quiet, "no report, only the exit status");
+  identify->add_option("FILE", r.file, "the image file, - for standard input")->type_name("FILE");
+}
+
+// identify's FILE or -t, one of them, with the options that go with each; read's --lists
+// with --identify. A fault is thrown as the option's usage error.
+void TakeIdentifyOptions(const std::string& chosen, const std::string& range, Request& r) {
+  if (chosen == CommandName(Command::kIdentify)) {
+    r.identify = true;
+    if (r.file.empty() == r.type.empty()) {
+      throw CLI::ValidationError("FILE",
+                                 "identify takes a FILE or -t TYPE (socket 1), one of them");
+    }
+    if (!r.file.empty() && !range.empty()) {
+      throw CLI::ValidationError("--range", "goes with -t: a FILE is identified whole");
+    }
+    if (!r.type.empty() && r.format) {
+      throw CLI::ValidationError("--format", "goes with a FILE, not with -t");
+    }
+  } else if (!r.lists.empty() && !r.identify) {
+    throw CLI::ValidationError("--lists", "goes with --identify");
+  }
 }
 
 // --split's value and join's files, checked; a fault is thrown as the option's usage error.
@@ -245,6 +298,8 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
   read->add_option("--repeat", r.repeat, "read N times (odd, 3 or more), keep each bit's majority")
       ->type_name("N")
       ->check(CLI::Range(3, 99));
+  read->add_flag("--identify", r.identify, "find what was read in lists of known ROMs");
+  AddListsOption(*read, r);
   CLI::App* blank = app.add_subcommand(CommandName(Command::kBlank),
                                        "check that every byte of sockets 1 to N is FFh");
   AddChipOptions(*blank, r, range, true);
@@ -264,6 +319,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
   AddSplitOption(*write, split);
   AddTrayFlag(*write, r);
   AddJoinCommand(app, r);
+  AddIdentifyCommand(app, r, range);
 
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -285,6 +341,7 @@ Parsed ParseCommandLine(const std::string& program, const std::vector<std::strin
       throw CLI::ValidationError("FILE", "- (standard input) with --tray, whose answers it gives");
     }
     TakeLaneOptions(split, r);
+    TakeIdentifyOptions(app.get_subcommands().front()->get_name(), range, r);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return {std::nullopt, kExitOk};

@@ -110,8 +110,8 @@ std::string EvidenceText(const Match& match) {
 void IdentificationText(const Identified& identified, const LoadedLists& lists, std::ostream& out) {
   const romlists::RomIndex& index = *lists.index;
   out << "  ROM lists: " << lists.files << (lists.files == 1 ? " list, " : " lists, ")
-      << index.roms().size() << " ROMs" << (lists.from_cache ? " (their index cached)" : "")
-      << "\n";
+      << index.roms().size() << (index.roms().size() == 1 ? " ROM" : " ROMs")
+      << (lists.from_cache ? " (their index cached)" : "") << "\n";
   for (const std::string& warning : lists.warnings) out << "    not read: " << warning << "\n";
   if (identified.shown.empty()) {
     out << "  identified: none of the lists' ROMs\n";

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cli/figures.h"
-#include "cli/report.h"
+#include "cli/identify_report.h"
 #include "formats/address_text.h"
 #include "formats/read_file.h"
 #include "romlists/index_cache.h"

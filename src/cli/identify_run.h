@@ -28,7 +28,6 @@ int IdentifiedExitCode(const Identified& identified);
 // identify FILE: the file's bytes, from its lowest address to its highest (FFh in its gaps),
 // against the lists; reported as the other commands report. 2 for a file that cannot be
 // done, 3 for one that cannot be read or a report that cannot go out.
-int IdentifyFile(const Request& request, const romlists::ListEnvironment& environment,
-                 Streams& io);
+int IdentifyFile(const Request& request, const romlists::ListEnvironment& environment, Streams& io);
 
 }  // namespace kavor::cli

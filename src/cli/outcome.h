@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/identification.h"
 #include "cli/request.h"
 #include "engine/passes.h"
 #include "reports/comparison.h"
@@ -54,8 +56,13 @@ struct RunOutcome {
   int32_t stopped_at = 0;              // and the first address of that pass not done
   std::optional<std::string> failure;  // the file or the card failed (exit status 3)
   std::optional<uint64_t> file_bytes;  // verify, write: the bytes of the range the file gives
+  // read --identify, identify -t: the read against the lists of known ROMs (none where the
+  // read was cut short)
+  std::shared_ptr<const LoadedLists> lists;
+  std::optional<Identified> identified;
 
-  // Whether every socket is ok: blank, equal to the file, every byte taken, a steady read.
+  // Whether every socket is ok: blank, equal to the file, every byte taken, a steady read;
+  // for identify, a ROM of the lists found too.
   bool ok() const;
   // The sockets the report is about: verify's, else blank's.
   const std::vector<SocketOutcome>& sockets() const { return verify.empty() ? blank : verify; }

@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/figures.h"
+#include "cli/identify_report.h"
 #include "cli/tray.h"
 #include "cli/type_names.h"
 #include "formats/address_text.h"
@@ -100,6 +101,8 @@ json ReportJson(const RunOutcome& outcome, const Request& request, const Streams
               {"programming", null},
               {"real_time", io.real_time ? json(*io.real_time) : null},
               {"file_bytes", outcome.file_bytes ? json(*outcome.file_bytes) : null},
+              {"identification",
+               outcome.identified ? IdentificationJson(*outcome.identified, *outcome.lists) : null},
               {"split", SplitJson(request)}};
   if (outcome.read) {
     const ReadSums sums = SumsOf(outcome.read->bytes);
@@ -190,8 +193,13 @@ void ReportText(const RunOutcome& outcome, const Request& request, const Streams
                 std::ostream& out) {
   out << CommandName(outcome.command) << " " << outcome.type << " "
       << SpanText(outcome.range.first, outcome.range.last);
-  if (outcome.command != Command::kRead) out << ", gang of " << request.gang;
-  out << ": " << (outcome.ok() ? "ok" : "FAILED") << "\n";
+  if (!request.ReadsChip()) out << ", gang of " << request.gang;
+  if (outcome.command == Command::kIdentify && !outcome.stopped && !outcome.failure &&
+      outcome.read && outcome.read->completed && outcome.read->changed.empty()) {
+    out << ": " << (outcome.ok() ? "found" : "not found") << "\n";
+  } else {
+    out << ": " << (outcome.ok() ? "ok" : "FAILED") << "\n";
+  }
   if (outcome.stopped) {
     out << "  stopped by Ctrl-C in the " << outcome.stopped_in << " before "
         << AddressText(static_cast<uint32_t>(outcome.stopped_at)) << "; the card is idle\n";
@@ -230,6 +238,7 @@ void ReportText(const RunOutcome& outcome, const Request& request, const Streams
       out << "  written to "
           << (*request.output == kStandardOutputName ? "standard output" : *request.output) << "\n";
     }
+    if (outcome.identified) IdentificationText(*outcome.identified, *outcome.lists, out);
     return;
   }
   const bool all = request.all_differences;

@@ -12,12 +12,13 @@
 
 namespace kavor::cli {
 
-enum class Command { kTypes, kRead, kBlank, kVerify, kWrite, kJoin };
+enum class Command { kTypes, kRead, kBlank, kVerify, kWrite, kJoin, kIdentify };
 
 // The commands' names, as the command line takes them and the reports give them.
 inline constexpr std::pair<Command, const char*> kCommandNames[] = {
-    {Command::kTypes, "types"},   {Command::kRead, "read"},   {Command::kBlank, "blank"},
-    {Command::kVerify, "verify"}, {Command::kWrite, "write"}, {Command::kJoin, "join"},
+    {Command::kTypes, "types"},       {Command::kRead, "read"},   {Command::kBlank, "blank"},
+    {Command::kVerify, "verify"},     {Command::kWrite, "write"}, {Command::kJoin, "join"},
+    {Command::kIdentify, "identify"},
 };
 
 inline std::string CommandName(Command command) {
@@ -41,7 +42,7 @@ struct Request {
   // file address + offset = EPROM address, -FFFFFFFFh to FFFFFFFFh; a raw file's first byte
   // goes to the offset, or to the range's first address without one
   std::optional<int64_t> offset;
-  std::string file;                   // verify's and write's input
+  std::string file;                   // verify's, write's and identify's input
   std::optional<std::string> output;  // read's -o
   std::optional<std::string> format;  // --format: the file's format instead of a guess
   bool size_mismatch_ok = false;      // -s: a raw file shorter or longer than the range
@@ -58,9 +59,17 @@ struct Request {
   std::optional<LaneSplit> split;
   std::vector<std::string> files;
   int width = 1;
+  // read --identify, and identify: the bytes against the lists of known ROMs, those of
+  // --lists (list files or folders of them) or else the environment's.
+  bool identify = false;
+  std::vector<std::string> lists;
 
+  // Whether the command reads socket 1: read, and identify -t.
+  bool ReadsChip() const {
+    return command == Command::kRead || (command == Command::kIdentify && !type.empty());
+  }
   // The sockets the command works on: a read takes socket 1 alone, the others the gang.
-  int Sockets() const { return command == Command::kRead ? 1 : gang; }
+  int Sockets() const { return ReadsChip() ? 1 : gang; }
 };
 
 // The exit statuses of the command-line programs.

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/identification.h"
 #include "cli/request.h"
 #include "formats/file_formats.h"
+#include "romlists/list_sources.h"
 #include "state/context.h"
 
 namespace kavor::cli {
@@ -51,6 +54,8 @@ struct ChipJob {
   // Of the image's bytes, how many the file gives (verify, write): a HEX or S-record file's
   // gaps are the blank chip's FFh.
   std::optional<uint64_t> file_bytes;
+  // read --identify, identify -t: the lists of known ROMs, loaded.
+  std::shared_ptr<const LoadedLists> lists;
 };
 
 // The job of a chip command's request, or the exit status of its refusal (told on `err`):
@@ -59,7 +64,9 @@ struct PreparedJob {
   std::optional<ChipJob> job;
   int exit_code = kExitOk;
 };
-PreparedJob PrepareChipJob(const Request& request, Streams& io);
+// `environment` tells where the lists of known ROMs are, for an identification.
+PreparedJob PrepareChipJob(const Request& request, Streams& io,
+                           const romlists::ListEnvironment& environment = {});
 
 // Runs a chip command on the card of `c` (brought up here) and gives its exit status.
 int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource stop);

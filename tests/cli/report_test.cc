@@ -169,6 +169,8 @@ const std::vector<KeyRow> kReportKeys{
     // The file's lane the chip is: verify's and write's with --split.
     {"split", Kind::kObject, [](const std::string& c) { return c == "verify" || c == "write"; },
      true},
+    // What the read is by the lists of known ROMs: read's with --identify.
+    {"identification", Kind::kObject, kReadOnly, true},
 };
 const std::vector<KeyRow> kSocketKeys{
     {"socket", Kind::kNumber, Always},
