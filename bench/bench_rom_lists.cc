@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "romlists/identify.h"
 #include "romlists/index_cache.h"
 #include "romlists/list_sources.h"
 #include "testing/temp_dir.h"
@@ -81,8 +83,52 @@ void BM_LoadMameListsFromCache(benchmark::State& state) {
   state.counters["from_cache"] = cached ? 1 : 0;
 }
 
+// One chip identified against every MAME list after the first run: the index loaded from its
+// cache and a 128 KiB read (a 27C010's, of no listed ROM, so that every search runs to its
+// end) matched, with the peak memory of the two together. The goal: under 1 s, 256 MiB.
+void BM_IdentifyAgainstMameLists(benchmark::State& state) {
+  const std::vector<std::string> files = MameLists();
+  if (files.empty()) {
+    state.SkipWithError("no MAME software lists (mame-data)");
+    return;
+  }
+  const testing::TempDir dir;
+  const std::string cache = (dir.path() / "kavor").string();
+  romlists::IndexLoad made;
+  if (!romlists::LoadRomIndex(files, cache, made) || !made.cache_written) {
+    state.SkipWithError("the cache could not be made");
+    return;
+  }
+  std::vector<uint8_t> read(128 * 1024);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : read) {
+    seed = seed * 1103515245 + 12345;
+    byte = static_cast<uint8_t>(seed >> 16);
+  }
+  int64_t peak = 0;
+  size_t matches = 0;
+  bool cached = true;
+  for (auto _ : state) {
+    ClearListsPeak();
+    const int64_t before = ListsPeakKiB();
+    romlists::IndexLoad load;
+    const Result<romlists::RomIndex> index = romlists::LoadRomIndex(files, cache, load);
+    if (!index) {
+      state.SkipWithError("the lists could not be loaded");
+      return;
+    }
+    cached = cached && load.from_cache;
+    matches = romlists::Identify(read, *index).size();
+    peak = std::max(peak, ListsPeakKiB() - before);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  state.counters["from_cache"] = cached ? 1 : 0;
+  state.counters["matches"] = static_cast<double>(matches);
+}
+
 BENCHMARK(BM_ReadMameLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadMameListsFromCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdentifyAgainstMameLists)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace kavor
