@@ -1,5 +1,6 @@
 #include "cli/join.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -107,8 +108,8 @@ std::string LaneSpanText(const LaneFile& lane, size_t k) {
          CountOfBytes(uint64_t{lane.image.highest()} - lane.image.lowest() + 1);
 }
 
-// Lanes of one span of addresses, unless -s lets them differ; and every lane's bytes within
-// 32 bits once joined.
+// Lanes of one span of addresses, unless -s lets them differ; every lane's bytes within 32 bits
+// once joined, and the joined image's span within kMostJoinedBytes, before it is made.
 std::optional<JoinFault> CheckLaneSpans(const std::vector<LaneFile>& lanes, const Request& r) {
   const Image& first = lanes.front().image;
   for (size_t k = 1; k < lanes.size() && !r.size_mismatch_ok; ++k) {
@@ -119,14 +120,24 @@ std::optional<JoinFault> CheckLaneSpans(const std::vector<LaneFile>& lanes, cons
     }
   }
   const uint32_t count = static_cast<uint32_t>(lanes.size());
+  uint64_t lowest = kLastJoinedAddress;
+  uint64_t highest = 0;
   for (uint32_t k = 0; k < count; ++k) {
-    const uint32_t highest = lanes[k].image.highest();
-    const uint64_t joined = JoinedAddress(highest, {count, k, static_cast<uint32_t>(r.width)});
+    const LaneSplit lane{count, k, static_cast<uint32_t>(r.width)};
+    const uint32_t last = lanes[k].image.highest();
+    const uint64_t joined = JoinedAddress(last, lane);
     if (joined > kLastJoinedAddress) {
       return JoinFault{FileTitle(lanes[k].path) + ": lane " + std::to_string(k) + "'s data at " +
-                       AddressText(highest) + " goes to " + AddressText(joined) + " joined, past " +
+                       AddressText(last) + " goes to " + AddressText(joined) + " joined, past " +
                        AddressText(kLastJoinedAddress)};
     }
+    lowest = std::min(lowest, JoinedAddress(lanes[k].image.lowest(), lane));
+    highest = std::max(highest, joined);
+  }
+  if (highest - lowest + 1 > kMostJoinedBytes) {
+    return JoinFault{"the joined image would span " + SpanText(lowest, highest) + ", " +
+                     CountOfBytes(highest - lowest + 1) + ", more than a join makes (" +
+                     std::to_string(kMostJoinedBytes >> 20) + " MiB)"};
   }
   return std::nullopt;
 }
@@ -227,13 +238,6 @@ int JoinFiles(const Request& r, Streams& io) {
   for (const LaneFile& lane : lanes) images.push_back(lane.image);
   Result<Image> joined = JoinLanes(images, static_cast<uint32_t>(r.width));
   if (!joined) return Refused({joined.message()}, io);
-  const uint64_t span = uint64_t{joined->highest()} - joined->lowest() + 1;
-  if (span > kMostJoinedBytes) {
-    return Refused({"the joined image would span " + SpanText(joined->lowest(), joined->highest()) +
-                    ", " + CountOfBytes(span) + ", more than a join makes (" +
-                    std::to_string(kMostJoinedBytes >> 20) + " MiB)"},
-                   io);
-  }
   const Result<std::vector<uint8_t>> whole = RenderImage(*joined, OutputFormat::kRaw);
   if (!whole) return Refused({whole.message(), kExitFailure}, io);
   const JoinResult result{lanes, *joined, format, SumsOf(*whole),

@@ -10,13 +10,10 @@ namespace {
 
 constexpr uint64_t kLastImageAddress = 0xFFFFFFFF;
 
-// A lane's run of bytes within one stripe: the piece of the joined image it gives.
-struct LanePiece {
-  uint64_t joined = 0;  // its address in the joined image
-  uint32_t lane = 0;
-  uint32_t segment = 0;  // of the lane's image
-  uint32_t from = 0;     // within the segment
-  uint32_t length = 0;
+// Where a join is in one lane: the segment and the byte within it that come next.
+struct LaneCursor {
+  size_t segment = 0;
+  size_t from = 0;
 };
 
 }  // namespace
@@ -75,38 +72,40 @@ uint64_t RawLengthForLane(uint64_t lane_bytes, const LaneSplit& split) {
 
 Result<Image> JoinLanes(std::span<const Image> lanes, uint32_t width) {
   const uint32_t count = static_cast<uint32_t>(lanes.size());
-  std::vector<LanePiece> pieces;
-  for (uint32_t k = 0; k < count; ++k) {
-    const LaneSplit split{count, k, width};
-    const std::vector<Segment>& segments = lanes[k].segments();
-    for (uint32_t i = 0; i < segments.size(); ++i) {
-      const Segment& s = segments[i];
-      for (uint64_t from = 0; from < s.bytes.size();) {
-        const uint32_t address = s.address + static_cast<uint32_t>(from);
-        const uint64_t length = std::min<uint64_t>(s.bytes.size() - from, width - address % width);
-        const uint64_t joined = JoinedAddress(address, split);
-        if (joined + length - 1 > kLastImageAddress) {
-          return Failure{"lane " + std::to_string(k) + ": data at " + AddressText(address) +
-                         " goes to " + AddressText(joined) + " joined, past " +
-                         AddressText(kLastImageAddress)};
-        }
-        pieces.push_back(
-            {joined, k, i, static_cast<uint32_t>(from), static_cast<uint32_t>(length)});
-        from += length;
+  std::vector<LaneCursor> cursors(count);
+  Image joined;
+  // Each lane's stripes come in ascending order of their joined addresses: the lanes are merged,
+  // the lowest next stripe first, so that each grows the image's last segment or starts the next.
+  for (;;) {
+    std::optional<uint32_t> next;
+    uint64_t next_at = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      const std::vector<Segment>& segments = lanes[k].segments();
+      if (cursors[k].segment == segments.size()) continue;
+      const Segment& s = segments[cursors[k].segment];
+      const uint64_t at =
+          JoinedAddress(s.address + static_cast<uint32_t>(cursors[k].from), {count, k, width});
+      if (!next || at < next_at) {
+        next = k;
+        next_at = at;
       }
     }
-  }
-  // In ascending order each piece grows the image's last segment or starts the next one.
-  std::sort(pieces.begin(), pieces.end(),
-            [](const LanePiece& a, const LanePiece& b) { return a.joined < b.joined; });
-  Image joined;
-  for (const LanePiece& p : pieces) {
-    const Segment& s = lanes[p.lane].segments()[p.segment];
-    const Status added = joined.Add(static_cast<uint32_t>(p.joined),
-                                    std::span<const uint8_t>(s.bytes).subspan(p.from, p.length));
+    if (!next) return joined;
+    LaneCursor& cursor = cursors[*next];
+    const Segment& s = lanes[*next].segments()[cursor.segment];
+    const uint32_t address = s.address + static_cast<uint32_t>(cursor.from);
+    const size_t length = std::min<size_t>(s.bytes.size() - cursor.from, width - address % width);
+    if (next_at + length - 1 > kLastImageAddress) {
+      return Failure{"lane " + std::to_string(*next) + ": data at " + AddressText(address) +
+                     " goes to " + AddressText(next_at) + " joined, past " +
+                     AddressText(kLastImageAddress)};
+    }
+    const Status added = joined.Add(static_cast<uint32_t>(next_at),
+                                    std::span<const uint8_t>(s.bytes).subspan(cursor.from, length));
     if (!added) return added.failure();
+    cursor.from += length;
+    if (cursor.from == s.bytes.size()) cursor = {cursor.segment + 1, 0};
   }
-  return joined;
 }
 
 }  // namespace kavor
