@@ -39,6 +39,12 @@ std::vector<std::string> MameLists() {
   return files ? *files : std::vector<std::string>();
 }
 
+// Whether the index of `files` could be made and cached in `cache`.
+bool CacheMade(const std::vector<std::string>& files, const std::string& cache) {
+  romlists::IndexLoad made;
+  return romlists::LoadRomIndex(files, cache, made).ok() && made.cache_written;
+}
+
 void BM_ReadMameLists(benchmark::State& state) {
   const std::vector<std::string> files = MameLists();
   if (files.empty()) {
@@ -68,8 +74,7 @@ void BM_LoadMameListsFromCache(benchmark::State& state) {
   }
   const testing::TempDir dir;
   const std::string cache = (dir.path() / "kavor").string();
-  romlists::IndexLoad made;
-  if (!romlists::LoadRomIndex(files, cache, made) || !made.cache_written) {
+  if (!CacheMade(files, cache)) {
     state.SkipWithError("the cache could not be made");
     return;
   }
@@ -94,8 +99,7 @@ void BM_IdentifyAgainstMameLists(benchmark::State& state) {
   }
   const testing::TempDir dir;
   const std::string cache = (dir.path() / "kavor").string();
-  romlists::IndexLoad made;
-  if (!romlists::LoadRomIndex(files, cache, made) || !made.cache_written) {
+  if (!CacheMade(files, cache)) {
     state.SkipWithError("the cache could not be made");
     return;
   }

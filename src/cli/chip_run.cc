@@ -257,13 +257,7 @@ std::optional<std::string> SaveRead(const std::string& output, const ChipJob& jo
   if (const Status added = image.Add(static_cast<uint32_t>(job.range.first), bytes); !added) {
     return added.message();
   }
-  const Result<std::vector<uint8_t>> rendered = RenderImage(image, job.output_format);
-  if (!rendered.ok()) return "standard output: " + rendered.message();
-  io.out.write(reinterpret_cast<const char*>(rendered->data()),
-               static_cast<std::streamsize>(rendered->size()));
-  io.out.flush();
-  if (!io.out.good()) return "standard output: cannot write: " + std::string(std::strerror(errno));
-  return std::nullopt;
+  return WriteToStandardOutput(image, job.output_format, io);
 }
 
 // Whether the report went out whole; a report that did not is a failure of the output.
@@ -308,6 +302,17 @@ int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopS
 }
 
 }  // namespace
+
+std::optional<std::string> WriteToStandardOutput(const Image& image, OutputFormat format,
+                                                 Streams& io) {
+  const Result<std::vector<uint8_t>> rendered = RenderImage(image, format);
+  if (!rendered.ok()) return "standard output: " + rendered.message();
+  io.out.write(reinterpret_cast<const char*>(rendered->data()),
+               static_cast<std::streamsize>(rendered->size()));
+  io.out.flush();
+  if (!io.out.good()) return "standard output: cannot write: " + std::string(std::strerror(errno));
+  return std::nullopt;
+}
 
 bool OutputWent(std::ostream& out, Streams& io, const std::string& what) {
   if (out.good()) out.flush();

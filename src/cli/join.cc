@@ -152,13 +152,7 @@ std::optional<std::string> WriteJoined(const std::string& output, const Image& i
     }
     return std::nullopt;
   }
-  const Result<std::vector<uint8_t>> rendered = RenderImage(image, format);
-  if (!rendered.ok()) return "standard output: " + rendered.message();
-  io.out.write(reinterpret_cast<const char*>(rendered->data()),
-               static_cast<std::streamsize>(rendered->size()));
-  io.out.flush();
-  if (!io.out.good()) return "standard output: cannot write: " + std::string(std::strerror(errno));
-  return std::nullopt;
+  return WriteToStandardOutput(image, format, io);
 }
 
 // What the report tells of a join.

@@ -12,6 +12,7 @@
 #include "cli/identification.h"
 #include "cli/request.h"
 #include "formats/file_formats.h"
+#include "formats/image.h"
 #include "romlists/list_sources.h"
 #include "state/context.h"
 
@@ -73,6 +74,11 @@ int RunChipCommand(Context& c, const Request& request, Streams& io, StopSource s
 // The same with its job prepared already.
 int RunChipJob(Context& c, const Request& request, const ChipJob& job, Streams& io,
                StopSource stop);
+
+// `image` in `format` onto `io.out` (read's and join's "-o -"): a failure's message, or
+// nothing.
+std::optional<std::string> WriteToStandardOutput(const Image& image, OutputFormat format,
+                                                 Streams& io);
 
 // Whether `out` took everything written to it, flushed; where not, says so on `err` (once
 // per stream state) and gives false.
