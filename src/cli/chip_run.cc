@@ -287,7 +287,8 @@ int RunTray(Context& c, const Request& r, const ChipJob& job, Streams& io, StopS
     }
     if (job.lists && outcome.read && outcome.read->completed) {
       outcome.lists = job.lists;
-      outcome.identified = Identification(outcome.read->bytes, *job.lists);
+      outcome.identified =
+          Identification(outcome.read->bytes, static_cast<uint64_t>(job.range.first), *job.lists);
     }
     Report(outcome, r, io);
     tray.Count(outcome);

@@ -40,9 +40,12 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
-Identified Identification(std::span<const uint8_t> bytes, const LoadedLists& lists) {
+Identified Identification(std::span<const uint8_t> bytes, uint64_t first_address,
+                          const LoadedLists& lists) {
   Identified identified;
-  for (const Match& match : romlists::Identify(bytes, *lists.index)) {
+  for (Match match : romlists::Identify(bytes, *lists.index)) {
+    match.first += first_address;
+    if (match.kind == MatchKind::kOneBitOff) match.flipped_address += first_address;
     if (IsGuess(match)) {
       ++identified.guesses_left_out;
       identified.guesses_by_chance += match.chance_hits;
@@ -113,6 +116,9 @@ void IdentificationText(const Identified& identified, const LoadedLists& lists, 
       << index.roms().size() << (index.roms().size() == 1 ? " ROM" : " ROMs")
       << (lists.from_cache ? " (their index cached)" : "") << "\n";
   for (const std::string& warning : lists.warnings) out << "    not read: " << warning << "\n";
+  if (!lists.not_cached.empty()) {
+    out << "    not cached: " << lists.not_cached << " (the lists are read again the next time)\n";
+  }
   if (identified.shown.empty()) {
     out << "  identified: none of the lists' ROMs\n";
   } else {

@@ -20,6 +20,7 @@ struct LoadedLists {
   size_t files = 0;                   // the list files read
   bool from_cache = false;            // the index came from the cache, no list was parsed
   std::vector<std::string> warnings;  // lists that could not be read, each with its reason
+  std::string not_cached;             // why their index could not be cached, where it could not
 };
 
 // A one-bit match that rests on CRC-32 alone is shown only where chance would give fewer
@@ -33,7 +34,10 @@ struct Identified {
   double guesses_by_chance = 0;
 };
 
-Identified Identification(std::span<const uint8_t> bytes, const LoadedLists& lists);
+// The matches of `bytes`, whose first byte is at `first_address` (the range's first EPROM
+// address, a file's lowest): their addresses are the read's, not counted from its start.
+Identified Identification(std::span<const uint8_t> bytes, uint64_t first_address,
+                          const LoadedLists& lists);
 
 // How the match is found in the read: "the whole read", "at 2000h-3FFFh", "the even bytes
 // (--split 2:0)", ...

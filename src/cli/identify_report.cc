@@ -65,6 +65,7 @@ json IdentificationJson(const Identified& identified, const LoadedLists& lists) 
           {"roms", lists.index->roms().size()},
           {"from_cache", lists.from_cache},
           {"not_read", lists.warnings},
+          {"not_cached", lists.not_cached.empty() ? json() : json(lists.not_cached)},
           {"matches", matches},
           {"guesses_left_out", identified.guesses_left_out},
           {"guesses_by_chance", identified.guesses_by_chance}};

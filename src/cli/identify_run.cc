@@ -1,5 +1,6 @@
 #include "cli/identify_run.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "cli/figures.h"
@@ -66,7 +67,10 @@ ListsLoad LoadLists(const Request& r, const romlists::ListEnvironment& environme
   Result<std::vector<std::string>> files = romlists::FindListFiles(r.lists, environment);
   if (!files) {
     io.err << io.program << ": ROM lists: " << files.message() << "\n";
-    return {nullptr, kExitUsage};
+    // A path that is not there, or a folder with no list, is the command line's; one that
+    // cannot be looked into is a failure of the input.
+    const int error = files.failure().error_number;
+    return {nullptr, error == 0 || error == ENOENT || error == ENOTDIR ? kExitUsage : kExitFailure};
   }
   if (files->empty()) {
     io.err << io.program
@@ -87,6 +91,7 @@ ListsLoad LoadLists(const Request& r, const romlists::ListEnvironment& environme
   lists->files = files->size();
   lists->from_cache = load.from_cache;
   lists->warnings = load.warnings;
+  lists->not_cached = load.not_cached;
   return {std::move(lists), kExitOk};
 }
 
@@ -102,7 +107,7 @@ int IdentifyFile(const Request& r, const romlists::ListEnvironment& environment,
   }
   const ListsLoad loaded = LoadLists(r, environment, io);
   if (!loaded.lists) return loaded.exit_code;
-  const Identified identified = Identification(file.bytes, *loaded.lists);
+  const Identified identified = Identification(file.bytes, file.lowest, *loaded.lists);
   ReportIdentifiedFile(FileTitle(r.file), file.lowest, file.bytes, identified, *loaded.lists, r,
                        io);
   if (!OutputWent(io.out, io, "the report to standard output")) return kExitFailure;

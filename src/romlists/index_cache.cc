@@ -124,8 +124,7 @@ Result<RomIndex> LoadRomIndex(const std::vector<std::string>& files,
     if (written) written = ReplaceWholeFile(load.cache_file, bytes);
     load.cache_written = written.ok();
     if (!written) {
-      load.warnings.push_back("the ROM lists' index could not be cached (" + written.message() +
-                              "): they are read again the next time");
+      load.not_cached = written.message();
     }
   }
   return index;

@@ -24,6 +24,8 @@ struct IndexLoad {
   // Each list that could not be read, with the reason (from the cache too, for the lists it
   // was made without), and a cache that could not be written.
   std::vector<std::string> warnings;
+  // Why the index read could not be cached; empty where it was, or the cache was used.
+  std::string not_cached;
   ListCounts counts;  // what the lists' reading added and left out
 };
 

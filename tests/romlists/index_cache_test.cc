@@ -220,8 +220,8 @@ TEST_F(IndexCacheTest, ACacheThatCannotBeWrittenIsNoFailure) {
   Result<RomIndex> index = Load(load);
   ASSERT_TRUE(index) << index.message();
   EXPECT_FALSE(load.cache_written);
-  ASSERT_EQ(load.warnings.size(), 1u);
-  EXPECT_NE(load.warnings[0].find("could not be cached"), std::string::npos) << load.warnings[0];
+  EXPECT_TRUE(load.warnings.empty()) << "every list was read";
+  EXPECT_NE(load.not_cached, "") << "why it was not cached";
   ExpectSame(*index, Fresh(), "not cached");
 
   // Without a cache folder, nothing is looked for nor written.
