@@ -638,48 +638,53 @@ TEST_F(IdentifyTest, AMatchsValuesInTheJson) {
 }
 
 // A one-bit match on CRC-32 alone is shown where chance gives fewer than 0.05 such hits, and
-// only counted where it gives more: with K ROMs of 8 KiB the bit search has K / 65536.
+// only counted where it gives more: with K ROMs of 8 KiB the bit search has K / 65536 (each
+// ROM's CRC-32 tried against the 65536 bits of the read).
 TEST_F(IdentifyTest, OneBitGuessesOnCrcAloneAreLeftOutWhereChanceGivesThemOften) {
-  const Bytes rom = RandomBytes(8192, 11);
-  const Bytes read = Flipped(rom, 0x155, 3);
+  const Bytes read = RandomBytes(8192, 11);
   Write("guess.bin", read);
   const struct {
     int roms;
-    bool shown;
-  } cases[] = {{3000, true}, {4000, false}};
+    int one_bit_off;  // the list's first ROMs, each the read but for one bit
+    std::string identified;
+  } cases[] = {
+      {3000, 1,
+       "  identified: 1 match\n    Many: many\n      r0.bin, 8192 bytes: the whole read but bit 3 "
+       "of 0155h" +
+           kOneBitOff +
+           "CRC-32 alone (the list gives no SHA-1; chance gives 0.0457764 such hits): a weak "
+           "guess\n"},
+      {4000, 1,
+       "  identified: none of the lists' ROMs\n  and 1 one-bit guess on CRC-32 alone not shown: "
+       "chance alone gives 0.0610352 of them\n"},
+      {4000, 2,
+       "  identified: none of the lists' ROMs\n  and 2 one-bit guesses on CRC-32 alone not shown: "
+       "chance alone gives 0.12207 of them\n"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.roms);
-    // The list's first ROM is the read one bit off; the others have CRCs of no bytes here.
-    std::mt19937 crcs(c.roms);
+    SCOPED_TRACE(std::to_string(c.roms) + " ROMs, " + std::to_string(c.one_bit_off) + " off");
+    // The others have CRCs of no bytes here.
+    std::mt19937 crcs(static_cast<uint32_t>(c.roms));
     std::string dat = "clrmamepro (\n\tname \"Many\"\n)\ngame (\n\tname \"many\"\n";
     for (int i = 0; i < c.roms; ++i) {
-      dat += "\trom ( name r" + std::to_string(i) + ".bin size 8192 crc " +
-             (i == 0 ? CrcHex(rom) : Hex(static_cast<uint32_t>(crcs()), "%08x")) + " )\n";
+      const std::string crc = i < c.one_bit_off ? CrcHex(Flipped(read, 0x155 + i, 3))
+                                                : Hex(static_cast<uint32_t>(crcs()), "%08x");
+      dat += "\trom ( name r" + std::to_string(i) + ".bin size 8192 crc " + crc + " )\n";
     }
     Write("many/many.dat", dat + ")\n");
-    const double chance = c.roms / 65536.0;
-    std::ostringstream chance_text;
-    chance_text << chance;
+    const bool shown = c.roms < 0.05 * 65536;
 
     const RunResult run = Run("identify --lists many guess.bin");
-    EXPECT_EQ(run.exit_code, c.shown ? kExitOk : kExitChipFailed) << run.err;
-    const std::string lists = "  ROM lists: 1 list, " + std::to_string(c.roms) + " ROMs\n";
-    const std::string identified =
-        c.shown ? "  identified: 1 match\n    Many: many\n      r0.bin, 8192 bytes: the whole "
-                  "read but bit 3 of 0155h" +
-                      kOneBitOff + "CRC-32 alone (the list gives no SHA-1; chance gives " +
-                      chance_text.str() + " such hits): a weak guess\n"
-                : "  identified: none of the lists' ROMs\n  and 1 one-bit guesses on CRC-32 "
-                  "alone not shown: chance alone gives " +
-                      chance_text.str() + " of them\n";
-    EXPECT_EQ(run.out,
-              FileHeader("guess.bin", 0, read, c.shown) + SumsLine(read) + lists + identified);
+    EXPECT_EQ(run.exit_code, shown ? kExitOk : kExitChipFailed) << run.err;
+    EXPECT_EQ(run.out, FileHeader("guess.bin", 0, read, shown) + SumsLine(read) +
+                           "  ROM lists: 1 list, " + std::to_string(c.roms) + " ROMs\n" +
+                           c.identified);
 
     const json identification =
         json::parse(Run("identify --json --lists many guess.bin").out)["identification"];
-    EXPECT_EQ(identification["matches"].size(), c.shown ? 1u : 0u);
-    EXPECT_EQ(identification["guesses_left_out"], c.shown ? 0 : 1);
-    EXPECT_EQ(identification["guesses_by_chance"], c.shown ? 0.0 : chance);
+    EXPECT_EQ(identification["matches"].size(), shown ? 1u : 0u);
+    EXPECT_EQ(identification["guesses_left_out"], shown ? 0 : c.one_bit_off);
+    EXPECT_EQ(identification["guesses_by_chance"], shown ? 0.0 : c.one_bit_off * c.roms / 65536.0);
   }
 }
 
