@@ -144,8 +144,8 @@ void IdentificationText(const Identified& identified, const LoadedLists& lists, 
     std::ostringstream chance;
     chance << identified.guesses_by_chance;
     out << "  and " << identified.guesses_left_out
-        << " one-bit guesses on CRC-32 alone not shown: chance alone gives " << chance.str()
-        << " of them\n";
+        << (identified.guesses_left_out == 1 ? " one-bit guess" : " one-bit guesses")
+        << " on CRC-32 alone not shown: chance alone gives " << chance.str() << " of them\n";
   }
 }
 

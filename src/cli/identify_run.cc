@@ -6,6 +6,7 @@
 #include "cli/figures.h"
 #include "cli/identify_report.h"
 #include "formats/address_text.h"
+#include "formats/file_formats.h"
 #include "formats/read_file.h"
 #include "romlists/index_cache.h"
 
@@ -34,7 +35,8 @@ FileBytes BytesOfFile(const Request& r) {
   }
   const Image& image = read->image;
   const std::string title = FileTitle(r.file);
-  if (read->raw_length && *read->raw_length > image.byte_count()) {
+  // A raw file past the limit, or standard input that goes on past it, is not cut short.
+  if (read->format == kRawFormat && (!read->raw_length || *read->raw_length > image.byte_count())) {
     file.refusal = ImageRefusal{
         title + ": more than " + std::to_string(kMostIdentified) + " bytes, the most identified",
         kExitUsage};
@@ -83,7 +85,10 @@ ListsLoad LoadLists(const Request& r, const romlists::ListEnvironment& environme
       romlists::LoadRomIndex(*files, romlists::CacheFolder(environment), load);
   if (!index) {
     io.err << io.program << ": ROM lists: " << index.message() << "\n";
-    for (const std::string& warning : load.warnings) io.err << "  " << warning << "\n";
+    // The message names the one list's reason itself; several are listed after it.
+    if (load.warnings.size() > 1) {
+      for (const std::string& warning : load.warnings) io.err << "  " << warning << "\n";
+    }
     return {nullptr, kExitFailure};
   }
   auto lists = std::make_shared<LoadedLists>();

@@ -17,6 +17,7 @@
 #include "cli/outcome.h"
 #include "cli/report.h"
 #include "cli/run.h"
+#include "support/report_keys.h"
 #include "testing/patterned_chip.h"
 #include "testing/temp_dir.h"
 #include "testing/test_machine.h"
@@ -81,118 +82,12 @@ std::string PatternFile(const testing::TempDir& dir, const std::string& name, in
   return path;
 }
 
-enum class Kind { kString, kNumber, kBool, kArray, kObject };
+using report_keys::Always;
+using report_keys::ExpectKeys;
+using report_keys::ExpectReport;
+using report_keys::KeyRow;
+using report_keys::Kind;
 
-bool IsKind(const json& value, Kind kind) {
-  switch (kind) {
-    case Kind::kString:
-      return value.is_string();
-    case Kind::kNumber:
-      return value.is_number();
-    case Kind::kBool:
-      return value.is_boolean();
-    case Kind::kArray:
-      return value.is_array();
-    case Kind::kObject:
-      return value.is_object();
-  }
-  return false;
-}
-
-// Each key of an object and its type: of that type in the reports of the commands `given`
-// says, null in the others; where `optional`, null in some of those too (a read without -o,
-// a write that programmed nothing).
-struct KeyRow {
-  const char* key;
-  Kind kind;
-  std::function<bool(const std::string& command)> given;
-  bool optional = false;
-};
-
-bool Always(const std::string&) {
-  return true;
-}
-bool Never(const std::string&) {
-  return false;
-}
-
-// The object holds exactly the table's keys, each of its type or null where not given.
-void ExpectKeys(const json& object, const std::vector<KeyRow>& table, const std::string& command,
-                const std::string& where) {
-  SCOPED_TRACE(where + ": " + object.dump());
-  ASSERT_TRUE(object.is_object());
-  std::set<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.insert(key);
-  std::set<std::string> wanted;
-  for (const KeyRow& row : table) {
-    wanted.insert(row.key);
-    ASSERT_TRUE(object.contains(row.key)) << row.key;
-    const json& value = object[row.key];
-    if (row.given(command)) {
-      EXPECT_TRUE(IsKind(value, row.kind) || (row.optional && value.is_null()))
-          << row.key << " is " << value.type_name();
-    } else {
-      EXPECT_TRUE(value.is_null()) << row.key << " where it does not apply";
-    }
-  }
-  EXPECT_EQ(keys, wanted);
-}
-
-const auto kReadOnly = [](const std::string& c) { return c == "read"; };
-const auto kWriteOnly = [](const std::string& c) { return c == "write"; };
-
-const std::vector<KeyRow> kReportKeys{
-    {"command", Kind::kString, Always},
-    {"type", Kind::kString, Always},
-    {"range", Kind::kArray, Always},
-    {"gang", Kind::kNumber, Always},
-    {"ok", Kind::kBool, Always},
-    {"stopped", Kind::kBool, Always},
-    {"stopped_in", Kind::kString, Never},
-    {"stopped_at", Kind::kNumber, Never},
-    {"failure", Kind::kString, Never},
-    {"output", Kind::kString, kReadOnly, true},
-    {"reads", Kind::kNumber, kReadOnly},
-    {"checksum", Kind::kNumber, kReadOnly},
-    {"crc32", Kind::kNumber, kReadOnly},
-    {"sha1", Kind::kString, kReadOnly},
-    {"changed", Kind::kArray, kReadOnly},
-    {"sockets", Kind::kArray, Always},
-    {"blank_check", Kind::kArray, kWriteOnly},
-    {"programmed", Kind::kBool, kWriteOnly},
-    {"programming", Kind::kObject, kWriteOnly, true},
-    // Whether the card's pulses had real-time scheduling: a bool on the card, null on the bench.
-    {"real_time", Kind::kBool, Never},
-    // The bytes of the range the file gives: verify's and write's.
-    {"file_bytes", Kind::kNumber,
-     [](const std::string& c) { return c == "verify" || c == "write"; }},
-    // The file's lane the chip is: verify's and write's with --split.
-    {"split", Kind::kObject, [](const std::string& c) { return c == "verify" || c == "write"; },
-     true},
-    // What the read is by the lists of known ROMs: read's with --identify.
-    {"identification", Kind::kObject, kReadOnly, true},
-};
-const std::vector<KeyRow> kSocketKeys{
-    {"socket", Kind::kNumber, Always},
-    {"ok", Kind::kBool, Always},
-    {"checked", Kind::kBool, Always},
-    {"differing", Kind::kNumber, Always},
-    {"ranges", Kind::kArray, Always},
-    {"more_ranges", Kind::kNumber, Always},
-    {"differences", Kind::kArray, Always},
-    {"more_differences", Kind::kNumber, Always},
-    {"bits_unprogrammed", Kind::kNumber, Always},
-    {"bits_not_erased", Kind::kNumber, Always},
-};
-const std::vector<KeyRow> kDifferenceKeys{{"address", Kind::kNumber, Always},
-                                          {"read", Kind::kNumber, Always},
-                                          {"expected", Kind::kNumber, Always}};
-const std::vector<KeyRow> kProgrammingKeys{{"bytes", Kind::kNumber, Always},
-                                           {"took_at_pulse", Kind::kArray, Always},
-                                           {"never_took", Kind::kArray, Always},
-                                           {"seconds", Kind::kNumber, Always}};
-const std::vector<KeyRow> kTookKeys{{"pulses", Kind::kNumber, Always},
-                                    {"bytes", Kind::kNumber, Always}};
 const std::vector<KeyRow> kSummaryKeys{{"tray", Kind::kObject, Always},
                                        {"ok", Kind::kBool, Always},
                                        {"exit_status", Kind::kNumber, Always}};
@@ -208,33 +103,6 @@ const std::vector<KeyRow> kTypeKeys{{"key", Kind::kString, Always},
                                     {"voltage", Kind::kNumber, Always},
                                     {"size", Kind::kNumber, Always},
                                     {"base_pulse_ms", Kind::kNumber, Always}};
-
-void ExpectReport(const json& report, const std::string& where) {
-  const std::string command = report.value("command", "");
-  ExpectKeys(report, kReportKeys, command, where);
-  std::vector<json> sockets = report["sockets"];
-  if (report["blank_check"].is_array()) {
-    for (const json& s : report["blank_check"]) sockets.push_back(s);
-  }
-  for (const json& socket : sockets) {
-    ExpectKeys(socket, kSocketKeys, command, where + ", a socket");
-    for (const json& d : socket["differences"]) ExpectKeys(d, kDifferenceKeys, command, where);
-  }
-  if (report["programming"].is_object()) {
-    ExpectKeys(report["programming"], kProgrammingKeys, command, where + ", programming");
-    const json& took = report["programming"]["took_at_pulse"];
-    ASSERT_EQ(took.size(), static_cast<size_t>(kMaxTrialPulses));
-    for (size_t i = 0; i < took.size(); ++i) {
-      ExpectKeys(took[i], kTookKeys, command, where + ", took_at_pulse");
-      EXPECT_EQ(took[i]["pulses"], i + 1);
-    }
-  }
-  if (report["changed"].is_array()) {
-    for (const json& c : report["changed"]) {
-      EXPECT_TRUE(c["address"].is_number() && c["bits"].is_number() && c["values"].is_array());
-    }
-  }
-}
 
 TEST(JsonTest, EveryKeyOfEveryCommandIsThereWithItsType) {
   testing::TempDir dir;
