@@ -436,6 +436,8 @@ const std::vector<KeyRow> kIdentificationKeys{
     {"roms", Kind::kNumber, Always},
     {"from_cache", Kind::kBool, Always},
     {"not_read", Kind::kArray, Always},
+    // Why the index could not be cached: these runs' caches can be written.
+    {"not_cached", Kind::kString, report_keys::Never},
     {"matches", Kind::kArray, Always},
     {"guesses_left_out", Kind::kNumber, Always},
     {"guesses_by_chance", Kind::kNumber, Always},
