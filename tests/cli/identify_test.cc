@@ -49,9 +49,9 @@ Bytes RandomBytes(size_t size, uint32_t seed) {
   return bytes;
 }
 
-Bytes Joined(std::initializer_list<Bytes> parts) {
+Bytes Joined(std::initializer_list<Bytes> pieces) {
   Bytes bytes;
-  for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  for (const Bytes& piece : pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
   return bytes;
 }
 
