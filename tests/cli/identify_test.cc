@@ -399,6 +399,9 @@ TEST_F(IdentifyTest, AnIntelHexFileIsIdentifiedAsItsBytes) {
        "  identified: 1 match\n" + kMonitor + "the whole read" + kSha1Equal},
       {"high.hex", 0x8000, r.monitor,
        "  identified: 1 match\n" + kMonitor + "the whole read" + kSha1Equal},
+      // A match's addresses are the file's own.
+      {"banked.hex", 0x8000, Joined({r.other, r.monitor}),
+       "  identified: 1 match\n" + kMonitor + "at A000h-BFFFh" + kSha1Equal},
       {"pair.hex", 0x4000, Interleaved(r.even, r.odd),
        "  identified: 2 matches\n" + kEven + "the even bytes (--split 2:0)" + kSha1Equal + kOdd +
            "the odd bytes (--split 2:1)" + kSha1Equal},
@@ -736,6 +739,13 @@ TEST_F(IdentifyTest, TheChipsReadIdentifiedAfterReadsLines) {
        kExitOk,
        "identify 27128 2000h-3FFFh: found\n" + SumsLine(r.monitor) + kListsLine +
            "  identified: 1 match\n" + kMonitor + "the whole read" + kSha1Equal},
+      // The addresses of a range's match are the chip's.
+      {"identify -t 27128 --range 2000-3FFF --lists lists",
+       {k27128, Joined({r.other, Flipped(r.monitor, 0x64, 2)})},
+       kExitOk,
+       "identify 27128 2000h-3FFFh: found\n" + SumsLine(Flipped(r.monitor, 0x64, 2)) + kListsLine +
+           "  identified: 1 match\n" + kMonitor + "the whole read but bit 2 of 2064h" + kOneBitOff +
+           "SHA-1 equal with that bit flipped\n"},
       {"identify -t 2764 --lists lists",
        {k2764, r.other},
        kExitChipFailed,
