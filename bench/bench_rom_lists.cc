@@ -39,11 +39,27 @@ std::vector<std::string> MameLists() {
   return files ? *files : std::vector<std::string>();
 }
 
-// Whether the index of `files` could be made and cached in `cache`.
-bool CacheMade(const std::vector<std::string>& files, const std::string& cache) {
-  romlists::IndexLoad made;
-  return romlists::LoadRomIndex(files, cache, made).ok() && made.cache_written;
-}
+// MAME's lists with their index cached in a folder of its own, for as long as it lives.
+struct CachedMameLists {
+  CachedMameLists() : files(MameLists()), cache((dir.path() / "kavor").string()) {
+    romlists::IndexLoad made;
+    cached =
+        !files.empty() && romlists::LoadRomIndex(files, cache, made).ok() && made.cache_written;
+  }
+  // Whether the lists are there and cached; where not, the benchmark is skipped with why.
+  bool ready(benchmark::State& state) const {
+    if (files.empty())
+      state.SkipWithError("no MAME software lists (mame-data)");
+    else if (!cached)
+      state.SkipWithError("the cache could not be made");
+    return !files.empty() && cached;
+  }
+
+  const testing::TempDir dir;
+  const std::vector<std::string> files;
+  const std::string cache;
+  bool cached = false;
+};
 
 void BM_ReadMameLists(benchmark::State& state) {
   const std::vector<std::string> files = MameLists();
@@ -67,17 +83,10 @@ void BM_ReadMameLists(benchmark::State& state) {
 }
 
 void BM_LoadMameListsFromCache(benchmark::State& state) {
-  const std::vector<std::string> files = MameLists();
-  if (files.empty()) {
-    state.SkipWithError("no MAME software lists (mame-data)");
-    return;
-  }
-  const testing::TempDir dir;
-  const std::string cache = (dir.path() / "kavor").string();
-  if (!CacheMade(files, cache)) {
-    state.SkipWithError("the cache could not be made");
-    return;
-  }
+  const CachedMameLists lists;
+  if (!lists.ready(state)) return;
+  const std::vector<std::string>& files = lists.files;
+  const std::string& cache = lists.cache;
   bool cached = false;
   for (auto _ : state) {
     romlists::IndexLoad load;
@@ -92,17 +101,10 @@ void BM_LoadMameListsFromCache(benchmark::State& state) {
 // cache and a 128 KiB read (a 27C010's, of no listed ROM, so that every search runs to its
 // end) matched, with the peak memory of the two together. The goal: under 1 s, 256 MiB.
 void BM_IdentifyAgainstMameLists(benchmark::State& state) {
-  const std::vector<std::string> files = MameLists();
-  if (files.empty()) {
-    state.SkipWithError("no MAME software lists (mame-data)");
-    return;
-  }
-  const testing::TempDir dir;
-  const std::string cache = (dir.path() / "kavor").string();
-  if (!CacheMade(files, cache)) {
-    state.SkipWithError("the cache could not be made");
-    return;
-  }
+  const CachedMameLists lists;
+  if (!lists.ready(state)) return;
+  const std::vector<std::string>& files = lists.files;
+  const std::string& cache = lists.cache;
   std::vector<uint8_t> read(128 * 1024);
   uint32_t seed = 12345;
   for (uint8_t& byte : read) {

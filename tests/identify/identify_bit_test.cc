@@ -63,12 +63,7 @@ TEST(IdentifyBitTest, FindsALaneOneBitOff) {
   const Bytes longer(even.size() + 1, 0);
   const uint32_t before_first =
       ZlibCrc32(even) ^ ZlibCrc32(longer) ^ ZlibCrc32(Flipped(longer, 0, 2));
-  const struct {
-    const char* what;
-    Bytes read;
-    std::vector<Listed> listed;
-    std::vector<std::string> matches;
-  } cases[] = {
+  const std::vector<MatchCase> cases = {
       {"a bit before the lane's first byte",
        Interleaved({even, odd}),
        {{"before", even, false, before_first}, {"27128", RandomBytes(0x4000, 37), false}},
@@ -105,7 +100,7 @@ TEST(IdentifyBitTest, FindsALaneOneBitOff) {
        {"low lane 0 of 2 words, by SHA-1",
         "high lane 1 of 2 words one bit off at 2003 bit 1, by SHA-1"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchesOf(c.read, c.listed), c.matches) << c.what;
+  ExpectMatches(cases);
 }
 
 TEST(IdentifyBitTest, ConfirmsByTheSha1AndDropsAChanceHit) {
@@ -114,12 +109,7 @@ TEST(IdentifyBitTest, ConfirmsByTheSha1AndDropsAChanceHit) {
   // others: a hit of the CRC-32 by chance.
   const Bytes others = RandomBytes(0x4000, 42);
   const uint32_t chance_crc = ZlibCrc32(Flipped(read, 0x123, 2));
-  const struct {
-    const char* what;
-    Bytes read;
-    std::vector<Listed> listed;
-    std::vector<std::string> matches;
-  } cases[] = {
+  const std::vector<MatchCase> cases = {
       {"a list without the SHA-1",
        Flipped(kW, 0x1234, 2),
        {{"W", kW, false}},
@@ -147,7 +137,7 @@ TEST(IdentifyBitTest, ConfirmsByTheSha1AndDropsAChanceHit) {
         {"quarter", Blank(0x1000), false}},
        {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchesOf(c.read, c.listed), c.matches) << c.what;
+  ExpectMatches(cases);
 }
 
 TEST(IdentifyBitTest, FindsTheOneAmongManyRomsOfItsSize) {

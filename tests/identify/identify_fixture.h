@@ -170,4 +170,16 @@ inline std::vector<std::string> MatchesOf(const Bytes& read, const std::vector<L
   return Described(Identify(read, index), index);
 }
 
+// A read, the ROMs listed for it, and the lines MatchesOf must give for it.
+struct MatchCase {
+  const char* what;
+  Bytes read;
+  std::vector<Listed> listed;
+  std::vector<std::string> matches;
+};
+
+inline void ExpectMatches(const std::vector<MatchCase>& cases) {
+  for (const MatchCase& c : cases) EXPECT_EQ(MatchesOf(c.read, c.listed), c.matches) << c.what;
+}
+
 }  // namespace kavor::romlists::identify_testing

@@ -31,12 +31,7 @@ Bytes FirstOf(const Bytes& bytes, size_t size) {
 }
 
 TEST(IdentifyTest, FindsTheWholeReadAndSmallerRomsInALargerChip) {
-  const struct {
-    const char* what;
-    Bytes read;
-    std::vector<Listed> listed;
-    std::vector<std::string> matches;
-  } cases[] = {
+  const std::vector<MatchCase> cases = {
       {"the whole read", kW, {{"W", kW}, {"A", kA}}, {"W whole, by SHA-1"}},
       {"a 2764 twice in a 27128, its first half listed too",
        Joined({kA, kA}),
@@ -93,7 +88,7 @@ TEST(IdentifyTest, FindsTheWholeReadAndSmallerRomsInALargerChip) {
       {"a read of 3 bytes whole", FirstOf(kE, 3), {{"T", FirstOf(kE, 3)}}, {"T whole, by SHA-1"}},
       {"an empty read", {}, {{"A", kA}}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchesOf(c.read, c.listed), c.matches) << c.what;
+  ExpectMatches(cases);
 }
 
 TEST(IdentifyTest, FindsTheLanesOfJoinedChips) {
@@ -101,12 +96,7 @@ TEST(IdentifyTest, FindsTheLanesOfJoinedChips) {
   const std::vector<Bytes> four = {RandomBytes(0x1000, 13), RandomBytes(0x1000, 14),
                                    RandomBytes(0x1000, 15), RandomBytes(0x1000, 16)};
   const Bytes low = RandomBytes(0x2000, 17), high = RandomBytes(0x2000, 18);
-  const struct {
-    const char* what;
-    Bytes read;
-    std::vector<Listed> listed;
-    std::vector<std::string> matches;
-  } cases[] = {
+  const std::vector<MatchCase> cases = {
       {"even and odd bytes",
        Interleaved({even, odd}),
        {{"even", even}, {"odd", odd}},
@@ -129,17 +119,12 @@ TEST(IdentifyTest, FindsTheLanesOfJoinedChips) {
        {{"low", low}, {"high", high}, {"even", even}},
        {"low lane 0 of 2 words, by SHA-1", "high lane 1 of 2 words, by SHA-1"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchesOf(c.read, c.listed), c.matches) << c.what;
+  ExpectMatches(cases);
 }
 
 TEST(IdentifyTest, WeighsTheSha1AndMatchesNothingBlank) {
   Sha1 other_sha1 = NettleSha1(kOther);
-  const struct {
-    const char* what;
-    Bytes read;
-    std::vector<Listed> listed;
-    std::vector<std::string> matches;
-  } cases[] = {
+  const std::vector<MatchCase> cases = {
       {"a list without the SHA-1", kW, {{"W", kW, false}}, {"W whole, by CRC-32 alone"}},
       {"a lane without the SHA-1",
        Interleaved({kA, kB}),
@@ -158,7 +143,7 @@ TEST(IdentifyTest, WeighsTheSha1AndMatchesNothingBlank) {
         {"small", Blank(0x100)}},
        {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(MatchesOf(c.read, c.listed), c.matches) << c.what;
+  ExpectMatches(cases);
 
   // The list's SHA-1 differs from the read's: no match, whether whole, block or lane.
   const std::vector<std::pair<const char*, Bytes>> reads = {
