@@ -15,15 +15,16 @@ int main(int argc, char** argv) {
   if (request.command == cli::Command::kTypes) {
     return app::EndCommand(kProgram, app::ListTypes(kProgram, request));
   }
-  if (request.command == cli::Command::kJoin) {
-    // Files only, opened once every privilege is given up.
+  const bool files_only = request.command == cli::Command::kJoin ||
+                          (request.command == cli::Command::kIdentify && !request.ReadsChip());
+  if (files_only) {
+    // Files only (the lists' and their cache's too), opened once every privilege is given up.
     if (const Status dropped = DropPrivileges(); !dropped) {
       return app::Refuse(kProgram, dropped.message(), cli::kExitFailure);
     }
-    return app::EndCommand(kProgram, app::JoinFiles(kProgram, request));
-  }
-  if (request.command == cli::Command::kIdentify && !request.ReadsChip()) {
-    return app::EndCommand(kProgram, app::IdentifyFile(kProgram, request));
+    return app::EndCommand(kProgram, request.command == cli::Command::kJoin
+                                         ? app::JoinFiles(kProgram, request)
+                                         : app::IdentifyFile(kProgram, request));
   }
   return app::EndCommand(kProgram,
                          app::WithCardPorts(
