@@ -5,8 +5,10 @@
 
 namespace kavor::cli {
 
-ReadSums SumsOf(const std::vector<uint8_t>& bytes) {
-  return {CheckSumText(CheckSum16(bytes)), Crc32Hex(bytes), Sha1Hex(bytes)};
+ReadSums SumsOf(std::span<const uint8_t> bytes) {
+  const uint16_t checksum = CheckSum16(bytes);
+  const uint32_t crc = Crc32Of(bytes);
+  return {CheckSumText(checksum), Crc32Text(crc), Sha1Hex(bytes), checksum, crc};
 }
 
 void Majority(const std::vector<std::vector<uint8_t>>& readings, int32_t first, ReadOutcome& read) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,16 @@
 
 namespace kavor::cli {
 
-// The 16-bit check sum the screens show (four hex digits), CRC-32 and SHA-1, in hex.
+// The 16-bit check sum the screens show (four hex digits), CRC-32 and SHA-1, in hex, and the
+// first two as the numbers the JSON gives.
 struct ReadSums {
   std::string checksum;
   std::string crc32;
   std::string sha1;
+  uint16_t checksum_value = 0;
+  uint32_t crc32_value = 0;
 };
-ReadSums SumsOf(const std::vector<uint8_t>& bytes);
+ReadSums SumsOf(std::span<const uint8_t> bytes);
 
 // What `readings` of the range from `first` give: with one reading its bytes, with more each
 // bit's majority and the addresses whose bits changed; a reading that a stop cut short gives

@@ -4,6 +4,7 @@
 
 #include "cli/figures.h"
 #include "formats/address_text.h"
+#include "reports/sums.h"
 #include "romlists/rom_index.h"
 
 namespace kavor::cli {
@@ -11,20 +12,6 @@ namespace kavor::cli {
 namespace {
 
 using nlohmann::json;
-
-std::string Sha1Text(const romlists::Sha1& sha1) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const uint8_t byte : sha1) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
-
-uint32_t HexValue(const std::string& text) {
-  return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
-}
 
 json MatchJson(const romlists::Match& match, const romlists::RomIndex& index) {
   const json null;
@@ -40,7 +27,7 @@ json MatchJson(const romlists::Match& match, const romlists::RomIndex& index) {
           {"rom", index.text(rom.name)},
           {"size", rom.size},
           {"crc32", rom.crc32},
-          {"sha1", rom.has_sha1 ? json(Sha1Text(rom.sha1)) : null},
+          {"sha1", rom.has_sha1 ? json(LowerHex(rom.sha1)) : null},
           {"bad_dump", rom.bad_dump},
           {"kind", KindName(match.kind)},
           {"evidence", match.evidence == romlists::MatchEvidence::kSha1 ? "sha1" : "crc32"},
@@ -75,7 +62,7 @@ void ReportIdentifiedFile(const std::string& title, uint32_t lowest, std::span<c
                           const Identified& identified, const LoadedLists& lists,
                           const Request& request, Streams& io) {
   if (request.quiet && !request.json) return;
-  const ReadSums sums = SumsOf(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const ReadSums sums = SumsOf(bytes);
   const int64_t highest = int64_t{lowest} + static_cast<int64_t>(bytes.size()) - 1;
   if (request.json) {
     io.out << json{{"command", CommandName(Command::kIdentify)},
@@ -83,8 +70,8 @@ void ReportIdentifiedFile(const std::string& title, uint32_t lowest, std::span<c
                    {"range", {lowest, highest}},
                    {"bytes", bytes.size()},
                    {"ok", !identified.shown.empty()},
-                   {"checksum", HexValue(sums.checksum)},
-                   {"crc32", HexValue(sums.crc32)},
+                   {"checksum", sums.checksum_value},
+                   {"crc32", sums.crc32_value},
                    {"sha1", sums.sha1},
                    {"identification", IdentificationJson(identified, lists)}}
                   .dump()

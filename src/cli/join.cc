@@ -164,10 +164,6 @@ struct JoinResult {
   std::optional<std::string> failure;
 };
 
-uint32_t SumNumber(const std::string& hex) {
-  return static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
-}
-
 json JoinJson(const Request& r, const JoinResult& result) {
   json files = json::array();
   for (size_t k = 0; k < result.lanes.size(); ++k) {
@@ -190,8 +186,8 @@ json JoinJson(const Request& r, const JoinResult& result) {
           {"range", {joined.lowest(), joined.highest()}},
           {"bytes", uint64_t{joined.highest()} - joined.lowest() + 1},
           {"file_bytes", joined.byte_count()},
-          {"checksum", SumNumber(result.sums.checksum)},
-          {"crc32", SumNumber(result.sums.crc32)},
+          {"checksum", result.sums.checksum_value},
+          {"crc32", result.sums.crc32_value},
           {"sha1", result.sums.sha1}};
 }
 

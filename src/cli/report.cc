@@ -59,11 +59,6 @@ std::vector<SocketOutcome> ReadSockets(const RunOutcome& outcome) {
   return {socket};
 }
 
-// The number of the hex text of a sum.
-uint32_t HexNumber(const std::string& text) {
-  return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
-}
-
 // verify's and write's lane of the file, --split's: {"lanes": N, "lane": K, "width": W}, or null.
 json SplitJson(const Request& request) {
   if (!request.split) return nullptr;
@@ -107,8 +102,8 @@ json ReportJson(const RunOutcome& outcome, const Request& request, const Streams
   if (outcome.read) {
     const ReadSums sums = SumsOf(outcome.read->bytes);
     report["sockets"] = SocketsJson(ReadSockets(outcome));
-    report["checksum"] = HexNumber(sums.checksum);
-    report["crc32"] = HexNumber(sums.crc32);
+    report["checksum"] = sums.checksum_value;
+    report["crc32"] = sums.crc32_value;
     report["sha1"] = sums.sha1;
     report["reads"] = outcome.read->reads;
     json changed = json::array();

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 namespace kavor {
-namespace {
 
 std::string LowerHex(std::span<const uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -18,8 +17,6 @@ std::string LowerHex(std::span<const uint8_t> bytes) {
   }
   return text;
 }
-
-}  // namespace
 
 uint16_t CheckSum16(std::span<const uint8_t> bytes) {
   uint32_t sum = 0;
@@ -33,21 +30,32 @@ std::string CheckSumText(uint16_t sum) {
   return text;
 }
 
-std::string Crc32Hex(std::span<const uint8_t> bytes) {
-  uLong crc = crc32_z(0L, Z_NULL, 0);
-  crc = crc32_z(crc, bytes.data(), bytes.size());
+uint32_t Crc32Of(std::span<const uint8_t> bytes) {
+  return static_cast<uint32_t>(crc32_z(crc32_z(0L, Z_NULL, 0), bytes.data(), bytes.size()));
+}
+
+std::string Crc32Text(uint32_t crc) {
   char text[12];
   std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(crc));
   return text;
 }
 
-std::string Sha1Hex(std::span<const uint8_t> bytes) {
+std::string Crc32Hex(std::span<const uint8_t> bytes) {
+  return Crc32Text(Crc32Of(bytes));
+}
+
+Sha1Digest Sha1Of(std::span<const uint8_t> bytes) {
+  static_assert(SHA1_DIGEST_SIZE == std::tuple_size_v<Sha1Digest>);
   sha1_ctx context;
   sha1_init(&context);
   sha1_update(&context, bytes.size(), bytes.data());
-  uint8_t digest[SHA1_DIGEST_SIZE];
-  sha1_digest(&context, sizeof digest, digest);
-  return LowerHex(digest);
+  Sha1Digest digest;
+  sha1_digest(&context, digest.size(), digest.data());
+  return digest;
+}
+
+std::string Sha1Hex(std::span<const uint8_t> bytes) {
+  return LowerHex(Sha1Of(bytes));
 }
 
 }  // namespace kavor

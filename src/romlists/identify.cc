@@ -1,6 +1,5 @@
 #include "romlists/identify.h"
 
-#include <nettle/sha1.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "reports/sums.h"
 #include "romlists/crc_bit_flips.h"
 
 namespace kavor::romlists {
@@ -17,19 +17,6 @@ namespace {
 namespace identify_parts {
 
 constexpr double kCrcValues = 4294967296.0;
-
-uint32_t Crc32(std::span<const uint8_t> bytes) {
-  return static_cast<uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
-}
-
-Sha1 Sha1Of(std::span<const uint8_t> bytes) {
-  sha1_ctx context;
-  sha1_init(&context);
-  sha1_update(&context, bytes.size(), bytes.data());
-  Sha1 digest;
-  sha1_digest(&context, digest.size(), digest.data());
-  return digest;
-}
 
 uint64_t NotBlank(std::span<const uint8_t> bytes) {
   return static_cast<uint64_t>(
@@ -129,7 +116,7 @@ class Finder {
     blank[depth].resize(units);
     for (uint64_t j = 0; j < units; ++j) {
       const auto bytes = read_.subspan(j * unit, unit);
-      crcs[depth][j] = Crc32(bytes);
+      crcs[depth][j] = Crc32Of(bytes);
       blank[depth][j] = NotBlank(bytes) == 0;
       not_blank_before[j + 1] = not_blank_before[j] + (blank[depth][j] ? 0 : 1);
     }
@@ -212,7 +199,7 @@ class Finder {
         CopyLane(read_, where, lane);
         const uint64_t not_blank = NotBlank(lane);
         if (not_blank == 0) continue;
-        const uint32_t crc = Crc32(lane);
+        const uint32_t crc = Crc32Of(lane);
         where.chance_hits = Chance(lane.size(), 1);
         AddListed(lane, crc, where);
         where.kind = MatchKind::kOneBitOff;

@@ -33,7 +33,7 @@ struct RomSet {
   bool operator==(const RomSet&) const = default;
 };
 
-using Sha1 = std::array<uint8_t, 20>;
+using Sha1 = std::array<uint8_t, 20>;  // as reports/sums.h's Sha1Of gives it
 
 struct ListedRom {
   uint64_t size = 0;

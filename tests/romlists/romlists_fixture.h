@@ -3,13 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "reports/sums.h"
 #include "romlists/rom_index.h"
 #include "testing/temp_dir.h"
 
@@ -17,24 +18,23 @@ namespace kavor::romlists {
 
 // The SHA-1 as 40 lowercase hexadecimal digits.
 inline std::string Sha1Text(const Sha1& sha1) {
-  std::string text;
-  char digits[3];
-  for (const uint8_t byte : sha1) {
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    text += digits;
-  }
-  return text;
+  return LowerHex(sha1);
+}
+
+// The process's peak memory so far, in KiB.
+inline long PeakKib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
 
 // One ROM of the index as a line: "list/set (set's description): name size crc [sha1] [bad]".
 inline std::string RomLine(const RomIndex& index, const ListedRom& rom) {
   const RomSet& set = index.set(rom.set);
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08x", rom.crc32);
   std::string line =
       std::string(index.text(index.list(set.list).name)) + "/" + std::string(index.text(set.name)) +
       " (" + std::string(index.text(set.description)) + "): " + std::string(index.text(rom.name)) +
-      " " + std::to_string(rom.size) + " " + crc;
+      " " + std::to_string(rom.size) + " " + Crc32Text(rom.crc32);
   if (rom.has_sha1) line += " " + Sha1Text(rom.sha1);
   if (rom.bad_dump) line += " bad";
   return line;
