@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "formats/placement.h"
+#include "peak_memory.h"
 #include "testing/temp_dir.h"
 
 namespace kavor {
@@ -18,19 +19,6 @@ namespace {
 
 constexpr uint64_t kFileBytes = 500'000'000;
 constexpr uint32_t k27101 = 0x20000;
-
-// The process's peak resident memory in KiB (VmHWM), after clearing it to what is resident
-// now where the system allows that.
-int64_t PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-  }
-  return 0;
-}
-void ClearPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A sparse file of kFileBytes whose first bytes are `beginning`.
 std::string SparseFile(const testing::TempDir& dir, const std::string& name,
@@ -49,10 +37,10 @@ void BM_HugeInput(benchmark::State& state, const char* name, const char* beginni
   int64_t peak = 0;
   bool placed = false;
   for (auto _ : state) {
-    ClearPeak();
-    const int64_t before = PeakKiB();
+    bench::ClearPeak();
+    const int64_t before = bench::PeakKiB();
     const PlacedLoad load = LoadIntoRange(path, rules, {0, k27101 - 1}, k27101);
-    peak = std::max(peak, PeakKiB() - before);
+    peak = std::max(peak, bench::PeakKiB() - before);
     placed = std::holds_alternative<PlacedFile>(load);
     benchmark::DoNotOptimize(load);
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "romlists/identify.h"
 #include "romlists/index_cache.h"
 #include "romlists/list_sources.h"
@@ -18,19 +19,6 @@
 
 namespace kavor {
 namespace {
-
-// The process's peak resident memory in KiB (VmHWM), after clearing it to what is resident
-// now where the system allows that.
-int64_t ListsPeakKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
-  }
-  return 0;
-}
-void ClearListsPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // MAME's lists; none where mame-data is not installed.
 std::vector<std::string> MameLists() {
@@ -70,11 +58,11 @@ void BM_ReadMameLists(benchmark::State& state) {
   int64_t peak = 0;
   size_t roms = 0;
   for (auto _ : state) {
-    ClearListsPeak();
-    const int64_t before = ListsPeakKiB();
+    bench::ClearPeak();
+    const int64_t before = bench::PeakKiB();
     romlists::IndexLoad load;
     const Result<romlists::RomIndex> index = romlists::LoadRomIndex(files, "", load);
-    peak = std::max(peak, ListsPeakKiB() - before);
+    peak = std::max(peak, bench::PeakKiB() - before);
     roms = index ? index->roms().size() : 0;
     benchmark::DoNotOptimize(index);
   }
@@ -115,8 +103,8 @@ void BM_IdentifyAgainstMameLists(benchmark::State& state) {
   size_t matches = 0;
   bool cached = true;
   for (auto _ : state) {
-    ClearListsPeak();
-    const int64_t before = ListsPeakKiB();
+    bench::ClearPeak();
+    const int64_t before = bench::PeakKiB();
     romlists::IndexLoad load;
     const Result<romlists::RomIndex> index = romlists::LoadRomIndex(files, cache, load);
     if (!index) {
@@ -125,7 +113,7 @@ void BM_IdentifyAgainstMameLists(benchmark::State& state) {
     }
     cached = cached && load.from_cache;
     matches = romlists::Identify(read, *index).size();
-    peak = std::max(peak, ListsPeakKiB() - before);
+    peak = std::max(peak, bench::PeakKiB() - before);
   }
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
   state.counters["from_cache"] = cached ? 1 : 0;

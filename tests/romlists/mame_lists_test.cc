@@ -5,7 +5,6 @@
 // build: libxml2 itself is not instrumented); only the bound on memory is the normal build's,
 // the sanitizers' own memory being more than the program's.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -90,9 +89,7 @@ TEST(MameListsTest, AllOfThemLoadIntoOneIndex) {
   EXPECT_EQ(index->text(a2600.description), "Atari 2600 cartridges");
 
   // The memory all of it took: the process's peak.
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const long peak_mib = usage.ru_maxrss / 1024;
+  const long peak_mib = PeakKib() / 1024;
   std::printf("%zu lists, %zu ROMs; peak memory %ld MiB\n", index->lists().size(),
               index->roms().size(), peak_mib);
   if (!kSanitized) {

@@ -2,7 +2,6 @@
 // loaded (a file it names is not read), and a list that declares entities (an entity bomb,
 // an external entity) is refused before any is expanded.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -15,13 +14,6 @@ namespace {
 namespace KAVOR_UNITY_ID {
 
 constexpr const char* kSecret = "TOP-SECRET-TEXT";
-
-// The process's peak memory so far, in KiB.
-long PeakKib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // "billion laughs": ten entities of ten of the one before, 10^9 copies of "lol" expanded.
 std::string LaughsDtd() {
