@@ -17,8 +17,6 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/run.h"
-
-#include "cli/identify_run.h"
 #include "cli/tray.h"
 #include "cli/type_names.h"
 #include "engine/passes.h"

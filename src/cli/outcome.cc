@@ -12,7 +12,7 @@ bool RunOutcome::ok() const {
   if (stopped || failure || !all_ok(blank) || !all_ok(verify)) return false;
   if (command == Command::kWrite && (!program || !program->never_took.empty())) return false;
   if (read && (!read->completed || !read->changed.empty())) return false;
-  if (command == Command::kIdentify && (!identified || identified->shown.empty())) return false;
+  if (command == Command::kIdentify && !found()) return false;
   return true;
 }
 

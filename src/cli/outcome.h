@@ -61,6 +61,8 @@ struct RunOutcome {
   std::shared_ptr<const LoadedLists> lists;
   std::optional<Identified> identified;
 
+  // Whether the read was found in the lists of known ROMs (read --identify, identify -t).
+  bool found() const { return identified && !identified->shown.empty(); }
   // Whether every socket is ok: blank, equal to the file, every byte taken, a steady read;
   // for identify, a ROM of the lists found too.
   bool ok() const;

@@ -27,8 +27,7 @@ std::string WhySocketFailed(const RunOutcome& outcome, int socket) {
   }
   // A write whose gang was not blank left every socket unprogrammed.
   if (outcome.command == Command::kWrite && !outcome.program) return "not programmed";
-  if (outcome.command == Command::kIdentify &&
-      (!outcome.identified || outcome.identified->shown.empty())) {
+  if (outcome.command == Command::kIdentify && !outcome.found()) {
     return "not found in the lists";
   }
   return "";
