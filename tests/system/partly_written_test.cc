@@ -43,6 +43,11 @@ void SaveThenSignal(const std::string& name, Reached reached, int signal_number)
   if (!file.Begin(name, 0x200)) std::_Exit(3);
   if (reached != Reached::kBegun && !file.Write(block)) std::_Exit(3);
   if (reached == Reached::kCommitted && (!file.Write(block) || !file.Commit())) std::_Exit(3);
+  // The child's folder (its own: see the test) goes before the signal, which leaves no
+  // destructor to remove it; the end handlers only name the file, and find their temporary
+  // file gone with it.
+  std::error_code ignored;
+  fs::remove_all(fs::path(name).parent_path(), ignored);
   std::raise(signal_number);
   std::_Exit(4);
 }
