@@ -1,9 +1,9 @@
 // MAME's software lists as Debian's mame-data installs them, read whole into one index: known
 // entries found with their names, sizes, CRC-32s and SHA-1s, the count of ROMs, the memory
-// the reading takes, and the index through its cache. Without mame-data the tests are
-// skipped. They read every list under the sanitizers too (some 3 s there, 1 s in the normal
-// build: libxml2 itself is not instrumented); only the bound on memory is the normal build's,
-// the sanitizers' own memory being more than the program's.
+// the reading takes, and the index through its cache. Without mame-data the test is skipped.
+// It reads every list once (some 5 s under the sanitizers, 1 s in the normal build), and the
+// cache that reading wrote; only the bound on memory is the normal build's, the sanitizers'
+// own memory being more than the program's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,12 +59,15 @@ bool Holds(const RomIndex& index, const KnownRom& known) {
   return false;
 }
 
-TEST(MameListsTest, AllOfThemLoadIntoOneIndex) {
+TEST(MameListsTest, AllOfThemLoadIntoOneIndexThatComesBackFromItsCache) {
   const Result<std::vector<std::string>> files = MameLists();
   if (!files) GTEST_SKIP() << files.message();
+  testing::TempDir dir;
+  const std::string cache = (dir.path() / "kavor").string();
   IndexLoad load;
-  const Result<RomIndex> index = LoadRomIndex(*files, "", load);
+  const Result<RomIndex> index = LoadRomIndex(*files, cache, load);
   ASSERT_TRUE(index) << index.message();
+  EXPECT_FALSE(load.from_cache);
   EXPECT_TRUE(load.warnings.empty()) << load.warnings.front();
   EXPECT_EQ(index->lists().size(), files->size());
   EXPECT_GT(files->size(), 600u);
@@ -88,32 +91,24 @@ TEST(MameListsTest, AllOfThemLoadIntoOneIndex) {
   EXPECT_EQ(index->text(a2600.file), "a2600.xml");
   EXPECT_EQ(index->text(a2600.description), "Atari 2600 cartridges");
 
-  // The memory all of it took: the process's peak.
+  // The memory all of it took, with the cache's writing: the process's peak.
   const long peak_mib = PeakKib() / 1024;
   std::printf("%zu lists, %zu ROMs; peak memory %ld MiB\n", index->lists().size(),
               index->roms().size(), peak_mib);
   if (!kSanitized) {
     EXPECT_LE(peak_mib, 256);
   }
-}
 
-TEST(MameListsTest, TheirIndexComesBackFromItsCache) {
-  const Result<std::vector<std::string>> files = MameLists();
-  if (!files) GTEST_SKIP() << files.message();
-  testing::TempDir dir;
-  const std::string cache = (dir.path() / "kavor").string();
-  IndexLoad first;
-  const Result<RomIndex> read = LoadRomIndex(*files, cache, first);
-  ASSERT_TRUE(read) << read.message();
-  ASSERT_TRUE(first.cache_written);
-  IndexLoad second;
-  const Result<RomIndex> cached = LoadRomIndex(*files, cache, second);
+  // The same index again from the cache that reading wrote.
+  ASSERT_TRUE(load.cache_written) << load.cache_note;
+  IndexLoad again;
+  const Result<RomIndex> cached = LoadRomIndex(*files, cache, again);
   ASSERT_TRUE(cached) << cached.message();
-  EXPECT_TRUE(second.from_cache) << second.cache_note;
-  EXPECT_EQ(cached->pool(), read->pool());
-  EXPECT_EQ(cached->lists(), read->lists());
-  EXPECT_EQ(cached->sets(), read->sets());
-  EXPECT_EQ(cached->roms(), read->roms());
+  EXPECT_TRUE(again.from_cache) << again.cache_note;
+  EXPECT_EQ(cached->pool(), index->pool());
+  EXPECT_EQ(cached->lists(), index->lists());
+  EXPECT_EQ(cached->sets(), index->sets());
+  EXPECT_EQ(cached->roms(), index->roms());
 }
 
 }  // namespace KAVOR_UNITY_ID
