@@ -42,14 +42,25 @@ build-asan: $(ASAN_BUILD)/CMakeCache.txt
 run: deps build
 	$(BUILD)/programmer-sim $(ARGS)
 
-# Installs what is missing, builds, and runs every test: the normal build, then the
-# sanitizer build, then a format check. A build configured before the test frameworks were
-# installed (make run) is configured again, so that it finds them.
+# Installs what is missing, builds, and runs every test: the normal build and its tests, then
+# the sanitizer build's tests, then a format check. The sanitizer build is made while the
+# normal build's tests run, on the processor time they leave (the idle scheduling class: the
+# tests, which mostly wait on their programs, take the processors whenever they want them);
+# its output is in $(ASAN_BUILD)/build.log, shown if it fails. A build configured before the
+# test frameworks were installed (make run) is configured again, so that it finds them.
+IDLE       := $(shell chrt --idle 0 true 2>/dev/null && echo "chrt --idle 0" || echo "nice -n 19")
+
 test: deps-test
 	@[ ! -f $(BUILD)/CMakeCache.txt ] || cmake $(BUILD) >/dev/null
-	$(MAKE) build build-asan
+	$(MAKE) build $(ASAN_BUILD)/CMakeCache.txt
 	scripts/check-layers
-	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE 'trap-long|stall-long'
+	@echo "make: the sanitizer build goes on beside the tests (output in $(ASAN_BUILD)/build.log)"
+	@$(IDLE) cmake --build $(ASAN_BUILD) -j $(JOBS) >$(ASAN_BUILD)/build.log 2>&1 & built=$$!; \
+	  (cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) \
+	    -LE 'trap-long|stall-long'); tested=$$?; \
+	  wait $$built || { cat $(ASAN_BUILD)/build.log; echo "make: the sanitizer build failed" >&2; \
+	                    exit 1; }; \
+	  echo "make: the sanitizer build is done"; [ $$tested = 0 ]
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(TEST_JOBS) -LE 'trap-long|stall-long'
 	scripts/check-format
