@@ -167,16 +167,16 @@ void AddFaultLogLine(Text& out, const Fault& fault) noexcept {
 
 std::vector<std::string> FaultSummary(const SimCard& card) {
   std::vector<std::string> lines;
-  for (const auto& [kind, tally] : card.Tallies()) {
-    lines.push_back(Made([&](Text& out) { AddSummaryLine(out, kind, tally); }));
+  for (const auto& entry : card.Tallies()) {
+    lines.push_back(Made([&](Text& out) { AddSummaryLine(out, entry.first, entry.second); }));
   }
   return lines;
 }
 
 std::vector<std::string> WrittenLines(const SimCard& card) {
   std::vector<std::string> lines;
-  for (const auto& [socket, image] : card.WrittenImages()) {
-    lines.push_back(Made([&](Text& out) { AddWrittenLine(out, socket, image); }));
+  for (const auto& entry : card.WrittenImages()) {
+    lines.push_back(Made([&](Text& out) { AddWrittenLine(out, entry.first, entry.second); }));
   }
   return lines;
 }
