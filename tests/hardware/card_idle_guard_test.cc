@@ -12,6 +12,7 @@
 
 #include "hardware/card_idling.h"
 #include "hardware/shadowing_ports.h"
+#include "support/sanitized.h"
 #include "system/end_signals.h"
 #include "testing/telling_ports.h"
 #include "testing/test_idling.h"
@@ -107,7 +108,7 @@ TEST(CardIdleGuardDeathTest, AnIgnoredSignalStaysIgnored) {
 }
 
 // A stack overflow leaves no stack for a handler: the card is idled from the alternate one.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KAVOR_ADDRESS_SANITIZED)
 // AddressSanitizer's handler, chained to, reports the overflow and ends the program its way.
 bool EndedByTheCrash(int status) {
   return WIFEXITED(status) && WEXITSTATUS(status) != 0;

@@ -13,13 +13,14 @@
 #include "romlists/index_cache.h"
 #include "romlists/list_sources.h"
 #include "romlists_fixture.h"
+#include "support/sanitized.h"
 #include "testing/temp_dir.h"
 
 namespace kavor::romlists {
 namespace {
 namespace KAVOR_UNITY_ID {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KAVOR_ADDRESS_SANITIZED)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
