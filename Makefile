@@ -31,8 +31,19 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The sanitizer build is clang's where clang and its sanitizers' runtime are installed (make
+# test installs both): it compiles sanitized code in half the time g++ takes, and its warnings
+# are errors as g++'s are in the normal build. Without them, g++ builds it.
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVOR_SANITIZE=ON -DKAVOR_BENCH=OFF -DKAVOR_WERROR=ON
+	@mkdir -p $(ASAN_BUILD)
+	@cxx=c++; \
+	  if command -v clang++ >/dev/null 2>&1 && echo 'int main() {}' | \
+	     clang++ -x c++ -fsanitize=address,undefined -o $(ASAN_BUILD)/probe - 2>/dev/null; then \
+	    cxx=clang++; \
+	  fi; rm -f $(ASAN_BUILD)/probe; \
+	  echo "cmake -S . -B $(ASAN_BUILD) -DCMAKE_CXX_COMPILER=$$cxx (sanitizers)"; \
+	  cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=$$cxx -DCMAKE_BUILD_TYPE=Debug \
+	    -DKAVOR_SANITIZE=ON -DKAVOR_BENCH=OFF -DKAVOR_WERROR=ON
 
 build-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
