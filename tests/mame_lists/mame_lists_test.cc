@@ -12,7 +12,7 @@
 
 #include "romlists/index_cache.h"
 #include "romlists/list_sources.h"
-#include "romlists_fixture.h"
+#include "romlists/romlists_fixture.h"
 #include "support/sanitized.h"
 #include "testing/temp_dir.h"
 
