@@ -75,9 +75,11 @@ ListsLoad LoadLists(const Request& r, const romlists::ListEnvironment& environme
     return {nullptr, error == 0 || error == ENOENT || error == ENOTDIR ? kExitUsage : kExitFailure};
   }
   if (files->empty()) {
-    io.err << io.program
-           << ": no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, put them into "
-              "~/.local/share/kavor/lists, or install MAME's software lists (Debian's mame-data)\n";
+    // The user's folder as this environment makes it, the one that was looked into.
+    const std::string folder = romlists::UserListFolder(environment);
+    io.err << io.program << ": no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, "
+           << (folder.empty() ? "" : "put them into " + folder + ", ")
+           << "or install MAME's software lists (Debian's mame-data)\n";
     return {nullptr, kExitUsage};
   }
   romlists::IndexLoad load;

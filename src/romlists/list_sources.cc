@@ -91,14 +91,13 @@ bool IsAbsolute(const std::string& path) {
   return !path.empty() && path.front() == '/';
 }
 
-// The user's own lists: $XDG_DATA_HOME/kavor/lists, by default ~/.local/share/kavor/lists.
+}  // namespace
+
 std::string UserListFolder(const ListEnvironment& environment) {
   if (IsAbsolute(environment.xdg_data_home)) return environment.xdg_data_home + "/kavor/lists";
   if (IsAbsolute(environment.home)) return environment.home + "/.local/share/kavor/lists";
   return {};
 }
-
-}  // namespace
 
 Result<std::vector<std::string>> FindListFiles(const std::vector<std::string>& given,
                                                const ListEnvironment& environment,

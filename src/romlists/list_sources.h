@@ -24,6 +24,10 @@ struct ListEnvironment {
   std::string xdg_cache_home;  // XDG_CACHE_HOME
 };
 
+// The folder of the user's own lists: $XDG_DATA_HOME/kavor/lists, by default
+// ~/.local/share/kavor/lists; none where neither XDG_DATA_HOME nor HOME is an absolute path.
+std::string UserListFolder(const ListEnvironment& environment);
+
 // Where Debian's mame-data puts MAME's software lists.
 inline constexpr const char* kDebianMameLists = "/usr/share/games/mame/hash";
 

@@ -816,8 +816,9 @@ TEST_F(IdentifyTest, RefusalsSayWhyAndWriteNothing) {
                                            (folder() / "empty-home").string(),
                                            (folder() / "no-lists-cache").string()};
   const std::string kNoLists =
-      "kavor: no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, put them into "
-      "~/.local/share/kavor/lists, or install MAME's software lists (Debian's mame-data)\n";
+      "kavor: no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, put them into " +
+      (folder() / "empty-home" / "data" / "kavor" / "lists").string() +
+      ", or install MAME's software lists (Debian's mame-data)\n";
   const std::string kOneOfThem =
       "kavor: FILE: identify takes a FILE or -t TYPE (socket 1), one of them (see kavor --help)\n";
   const struct {
@@ -916,6 +917,34 @@ TEST_F(IdentifyTest, TheListsOfListsElseThoseOfTheEnvironment) {
   }
 }
 
+// No lists: the refusal names the user's folder as the environment makes it, XDG_DATA_HOME's,
+// else HOME's, else none. (KAVOR_ROM_LISTS naming no path keeps Debian's folder out.)
+TEST_F(IdentifyTest, WithoutListsTheRefusalNamesTheUsersFolderOfTheEnvironment) {
+  Write("rom.bin", TheRoms().monitor);
+  const std::string kName = "kavor: no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, ";
+  const std::string kInstall = "or install MAME's software lists (Debian's mame-data)\n";
+  const struct {
+    std::string xdg_data_home;
+    std::string home;
+    std::string err;
+  } cases[] = {
+      {"/srv/data", "/srv/home", kName + "put them into /srv/data/kavor/lists, " + kInstall},
+      {"", "/srv/home", kName + "put them into /srv/home/.local/share/kavor/lists, " + kInstall},
+      {"data", "/srv/home",
+       kName + "put them into /srv/home/.local/share/kavor/lists, " + kInstall},
+      {"data", "home", kName + kInstall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg_data_home + " " + c.home);
+    const romlists::ListEnvironment environment{":", c.xdg_data_home, c.home,
+                                                (folder() / "cache").string()};
+    const RunResult run = Run("identify rom.bin", environment);
+    EXPECT_EQ(run.exit_code, kExitUsage);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // Without --lists and KAVOR_ROM_LISTS: the user's folder and the Debian one. Where the Debian
 // folder is not installed, no lists in the user's is refused; where it is, its lists are
 // those found beside the user's (their reading is the end-to-end test's).
@@ -927,8 +956,9 @@ TEST_F(IdentifyTest, WithoutThemTheUsersFolderAndDebiansAreTheLists) {
     EXPECT_EQ(run.exit_code, kExitUsage);
     EXPECT_EQ(
         run.err,
-        "kavor: no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, put them into "
-        "~/.local/share/kavor/lists, or install MAME's software lists (Debian's mame-data)\n");
+        "kavor: no ROM lists: name them with --lists PATH or KAVOR_ROM_LISTS, put them into " +
+            (folder() / "data" / "kavor" / "lists").string() +
+            ", or install MAME's software lists (Debian's mame-data)\n");
     EXPECT_EQ(run.out, "");
   }
   const std::string own = Write("data/kavor/lists/bench.dat", BenchDat());
