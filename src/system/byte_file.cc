@@ -93,9 +93,12 @@ int ByteFile::WriteAtFromSignal(int64_t offset, std::span<const uint8_t> bytes) 
 
 int ByteFile::WriteFilledAtFromSignal(int64_t offset, std::span<const uint8_t> bytes,
                                       uint8_t fill) noexcept {
-  struct stat status {};
-  if (fstat(fd_, &status) != 0) return errno;
-  size_ = status.st_size;
+  // The file's length now, which another process may have cut, from a seek to its end (every
+  // read and write here names its offset): a stat would also read the file's times, which
+  // makes the kernel stamp the next write's times anew, a write of the inode for each byte.
+  const off_t end = lseek(fd_, 0, SEEK_END);
+  if (end < 0) return errno;
+  size_ = end;
   // The gap block by block from fill bytes at hand.
   std::array<uint8_t, 512> block;
   block.fill(fill);
