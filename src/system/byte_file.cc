@@ -94,8 +94,9 @@ int ByteFile::WriteAtFromSignal(int64_t offset, std::span<const uint8_t> bytes) 
 int ByteFile::WriteFilledAtFromSignal(int64_t offset, std::span<const uint8_t> bytes,
                                       uint8_t fill) noexcept {
   // The file's length now, which another process may have cut, from a seek to its end (every
-  // read and write here names its offset): a stat would also read the file's times, which
-  // makes the kernel stamp the next write's times anew, a write of the inode for each byte.
+  // read and write here names its offset). A stat would also read the file's times, and on a
+  // kernel with fine-grained timestamps (Linux 6.13 on) the next write then stamps them anew:
+  // a write of the inode for each byte.
   const off_t end = lseek(fd_, 0, SEEK_END);
   if (end < 0) return errno;
   size_ = end;
