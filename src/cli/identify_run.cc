@@ -55,11 +55,7 @@ FileBytes BytesOfFile(const Request& r) {
     return file;
   }
   file.lowest = image.lowest();
-  file.bytes.assign(span, 0xFF);
-  for (const Segment& segment : image.segments()) {
-    std::copy(segment.bytes.begin(), segment.bytes.end(),
-              file.bytes.begin() + (segment.address - image.lowest()));
-  }
+  file.bytes = RawBytes(image);
   return file;
 }
 

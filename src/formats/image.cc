@@ -62,4 +62,13 @@ size_t Image::byte_count() const {
   return count;
 }
 
+std::vector<uint8_t> RawBytes(const Image& image) {
+  if (image.empty()) return {};
+  std::vector<uint8_t> bytes(uint64_t{image.highest()} - image.lowest() + 1, 0xFF);
+  for (const Segment& s : image.segments()) {
+    std::copy(s.bytes.begin(), s.bytes.end(), bytes.begin() + (s.address - image.lowest()));
+  }
+  return bytes;
+}
+
 }  // namespace kavor

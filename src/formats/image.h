@@ -49,4 +49,8 @@ class Image {
   std::vector<Segment> segments_;
 };
 
+// The image as a raw file holds it: its bytes from the lowest address to the highest, FFh in
+// the gaps; nothing for an empty image.
+std::vector<uint8_t> RawBytes(const Image& image);
+
 }  // namespace kavor

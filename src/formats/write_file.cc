@@ -11,15 +11,6 @@
 namespace kavor {
 namespace {
 
-std::vector<uint8_t> RawBytes(const Image& image) {
-  if (image.empty()) return {};
-  std::vector<uint8_t> bytes(uint64_t{image.highest()} - image.lowest() + 1, 0xFF);
-  for (const Segment& s : image.segments()) {
-    std::copy(s.bytes.begin(), s.bytes.end(), bytes.begin() + (s.address - image.lowest()));
-  }
-  return bytes;
-}
-
 // The bytes of address an S-record of the format carries: the format's least, or more where
 // the highest address needs them.
 int SRecordAddressBytes(const Image& image, OutputFormat format) {
