@@ -39,10 +39,6 @@ struct JoinFault {
   int exit_code = kExitUsage;
 };
 
-std::string CountOfBytes(uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 // The output's format: --format's, else the one its name asks for (raw for standard output).
 std::optional<JoinFault> ChooseOutputFormat(const Request& r, const Streams& io,
                                             OutputFormat& format) {
@@ -105,7 +101,7 @@ std::optional<JoinFault> ReadLaneFile(const std::string& path, LaneFile& lane) {
 std::string LaneSpanText(const LaneFile& lane, size_t k) {
   return "lane " + std::to_string(k) + " (" + FileTitle(lane.path) + ") holds " +
          SpanText(lane.image.lowest(), lane.image.highest()) + ", " +
-         CountOfBytes(uint64_t{lane.image.highest()} - lane.image.lowest() + 1);
+         BytesText(uint64_t{lane.image.highest()} - lane.image.lowest() + 1);
 }
 
 // Lanes of one span of addresses, unless -s lets them differ; every lane's bytes within 32 bits
@@ -136,7 +132,7 @@ std::optional<JoinFault> CheckLaneSpans(const std::vector<LaneFile>& lanes, cons
   }
   if (highest - lowest + 1 > kMostJoinedBytes) {
     return JoinFault{"the joined image would span " + SpanText(lowest, highest) + ", " +
-                     CountOfBytes(highest - lowest + 1) + ", more than a join makes (" +
+                     BytesText(highest - lowest + 1) + ", more than a join makes (" +
                      std::to_string(kMostJoinedBytes >> 20) + " MiB)"};
   }
   return std::nullopt;
@@ -195,9 +191,9 @@ json JoinJson(const Request& r, const JoinResult& result) {
 void JoinText(const Request& r, const JoinResult& result, std::ostream& out) {
   const Image& joined = result.joined;
   const uint64_t span = uint64_t{joined.highest()} - joined.lowest() + 1;
-  out << "joined " << result.lanes.size() << " lanes, " << CountOfBytes(r.width) << " wide, into "
+  out << "joined " << result.lanes.size() << " lanes, " << BytesText(r.width) << " wide, into "
       << (*r.output == kStandardOutputName ? "standard output" : *r.output) << ": "
-      << SpanText(joined.lowest(), joined.highest()) << ", " << CountOfBytes(span);
+      << SpanText(joined.lowest(), joined.highest()) << ", " << BytesText(span);
   if (joined.byte_count() != span) {
     out << ", " << joined.byte_count() << " of them from the files (the sums take the gaps as FFh)";
   }

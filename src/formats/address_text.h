@@ -1,5 +1,5 @@
 // Addresses in the formats' messages, as the screens write them: upper-case hex, at least
-// four digits, the suffix h ("8000h").
+// four digits, the suffix h ("8000h"); and their counts of bytes.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,11 @@ inline std::string SpanText(int64_t first, int64_t last) {
   return first == last ? AddressText(static_cast<uint64_t>(first))
                        : AddressText(static_cast<uint64_t>(first)) + "-" +
                              AddressText(static_cast<uint64_t>(last));
+}
+
+// A count of bytes: "1 byte", "256 bytes".
+inline std::string BytesText(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
 }  // namespace kavor

@@ -64,10 +64,6 @@ Result<std::vector<uint8_t>> PlaceImage(const Image& image, int64_t offset, Epro
 
 namespace {
 
-std::string BytesText(uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
-
 LoadFailure Refused(const std::string& title, const std::string& why) {
   return LoadFailure{LoadFault::kContent, title + ": " + why};
 }
