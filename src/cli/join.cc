@@ -224,9 +224,7 @@ int JoinFiles(const Request& r, Streams& io) {
   for (const LaneFile& lane : lanes) images.push_back(lane.image);
   Result<Image> joined = JoinLanes(images, static_cast<uint32_t>(r.width));
   if (!joined) return Refused({joined.message()}, io);
-  const Result<std::vector<uint8_t>> whole = RenderImage(*joined, OutputFormat::kRaw);
-  if (!whole) return Refused({whole.message(), kExitFailure}, io);
-  const JoinResult result{lanes, *joined, format, SumsOf(*whole),
+  const JoinResult result{lanes, *joined, format, SumsOf(RawBytes(*joined)),
                           WriteJoined(*r.output, *joined, format, io)};
   if (result.failure) io.err << io.program << ": " << *result.failure << "\n" << std::flush;
   // With the image on standard output, the report goes beside it on standard error.
