@@ -1,10 +1,9 @@
-// What kavor and kavor-sim share: the command line taken, `kavor types` and `kavor join` without
-// the card, a
-// chip command's request checked before anything is made or touched, and run on a context
-// without a screen: Ctrl-C asks the run to stop after the current byte, any other end signal
-// or an exception leaves the card idle at once, and a run that was stopped ends the program
-// by SIGINT once its report is out. Standard output that cannot take what was written to it
-// ends the program with 3.
+// What kavor and kavor-sim share: the command line taken; `kavor types`, `kavor join` and
+// `kavor identify FILE` without the card; a chip command's request checked before anything is
+// made or touched, and run on a context without a screen: Ctrl-C asks the run to stop after
+// the current byte, any other end signal or an exception leaves the card idle at once, and a
+// run that was stopped ends the program by SIGINT once its report is out. Standard output that
+// cannot take what was written to it ends the program with 3.
 #pragma once
 
 #include <fcntl.h>
