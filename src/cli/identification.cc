@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "cli/command_line.h"
 #include "formats/address_text.h"
 
 namespace kavor::cli {
@@ -22,8 +23,7 @@ bool IsGuess(const Match& match) {
 // that writes that chip.
 std::string LaneText(const Match& match) {
   const std::string split =
-      " (--split " + std::to_string(match.lanes) + ":" + std::to_string(match.lane) +
-      (match.lane_width > 1 ? ":" + std::to_string(match.lane_width) : "") + ")";
+      " (--split " + SplitText({match.lanes, match.lane, match.lane_width}) + ")";
   if (match.lanes == 2 && match.lane_width == 1) {
     return std::string(match.lane == 0 ? "the even bytes" : "the odd bytes") + split;
   }
